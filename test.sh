@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+JOBS=$(nproc)
+GEN=(-G Ninja)
+
+echo "== release build: all tests =="
+cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$JOBS"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600
+
+echo "== sanitizer build: unit tests =="
+cmake -S . -B build-asan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DBRASSWICK_SANITIZE=ON \
+  -DBRASSWICK_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$JOBS"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$JOBS" -L unit --timeout 600
+
+if command -v clang++ >/dev/null; then
+  echo "== fuzz: short run =="
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBRASSWICK_FUZZ=ON -DBRASSWICK_TESTS=OFF -DBRASSWICK_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j"$JOBS" --target fuzz_frames
+  mkdir -p build-fuzz/corpus
+  build-fuzz/fuzz/fuzz_frames -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=1024 \
+    -max_len=65536 build-fuzz/corpus fuzz/seeds 2>build-fuzz/fuzz.log \
+    || { tail -50 build-fuzz/fuzz.log; exit 1; }
+  tail -2 build-fuzz/fuzz.log
+fi
+echo "== all tests passed =="
