@@ -1,0 +1,79 @@
+// Byte sinks of the compact encoding: a counter for the size pass and a writer
+// into a buffer reserved from that count. Integers are little-endian; unsigned
+// values use the variable-length form (one byte up to 250, then markers
+// 251/252/253 followed by 2, 4 or 8 bytes).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace common::protocol::compact {
+
+inline constexpr uint8_t MARKER_U16 = 251;
+inline constexpr uint8_t MARKER_U32 = 252;
+inline constexpr uint8_t MARKER_U64 = 253;
+inline constexpr uint8_t MARKER_U128 = 254;
+inline constexpr uint64_t SINGLE_BYTE_MAX = 250;
+
+constexpr size_t varint_size(uint64_t v) {
+    if (v <= SINGLE_BYTE_MAX) return 1;
+    if (v <= 0xFFFF) return 3;
+    if (v <= 0xFFFFFFFFull) return 5;
+    return 9;
+}
+
+// Counts the bytes an encode would write.
+class SizeCounter {
+  public:
+    void put_u8(uint8_t) { size_ += 1; }
+    void put_raw(const void*, size_t n) { size_ += n; }
+    void put_varint(uint64_t v) { size_ += varint_size(v); }
+    size_t size() const { return size_; }
+
+  private:
+    size_t size_ = 0;
+};
+
+// Appends encoded bytes to a vector.
+class Writer {
+  public:
+    explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
+
+    void put_u8(uint8_t b) { out_.push_back(b); }
+    void put_raw(const void* data, size_t n) {
+        if (n == 0) return;
+        size_t at = out_.size();
+        out_.resize(at + n);
+        std::memcpy(out_.data() + at, data, n);
+    }
+    void put_varint(uint64_t v) {
+        uint8_t buf[9];
+        size_t n;
+        if (v <= SINGLE_BYTE_MAX) {
+            buf[0] = static_cast<uint8_t>(v);
+            n = 1;
+        } else if (v <= 0xFFFF) {
+            buf[0] = MARKER_U16;
+            store_le(buf + 1, v, 2);
+            n = 3;
+        } else if (v <= 0xFFFFFFFFull) {
+            buf[0] = MARKER_U32;
+            store_le(buf + 1, v, 4);
+            n = 5;
+        } else {
+            buf[0] = MARKER_U64;
+            store_le(buf + 1, v, 8);
+            n = 9;
+        }
+        put_raw(buf, n);
+    }
+
+  private:
+    static void store_le(uint8_t* p, uint64_t v, size_t n) {
+        for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    std::vector<uint8_t>& out_;
+};
+
+} // namespace common::protocol::compact
