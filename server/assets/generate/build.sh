@@ -6,7 +6,8 @@
 #
 # Needs: node + npm, rsvg-convert (librsvg2-bin), ImageMagick, pngquant, optipng,
 #        sox + libsox-fmt-all, python3.
-#   apt-get install -y librsvg2-bin imagemagick pngquant optipng sox libsox-fmt-all
+#        fonts-play (the card back's lettering).
+#   apt-get install -y librsvg2-bin imagemagick pngquant optipng sox libsox-fmt-all fonts-play
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,6 +20,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "missing tools: ${missing[*]}" >&2
   exit 1
 fi
+fc-list | grep -q 'Play:style=Bold' || { echo "the Play font is not installed (fonts-play)" >&2; exit 1; }
 sox -h 2>/dev/null | grep -q 'AUDIO FILE FORMATS:.* vorbis' || { echo "sox cannot write Ogg Vorbis (libsox-fmt-all)" >&2; exit 1; }
 
 [ -d node_modules/@iconify-json/game-icons ] || npm ci --no-audit --no-fund

@@ -344,11 +344,11 @@ function sortTriangle(up) {
 }
 
 /** 48 x 48 cursor; its hot spot is the top-left corner, where the client puts the mouse. */
-function cursor(iconName, colour, rotate) {
+function cursor(iconName, colour, rotate, shift = [0, 0]) {
   const S = 48;
   const defs = `${figureFill("fill", colour)}
  <filter id="sh" x="-30%" y="-30%" width="160%" height="160%"><feOffset in="SourceAlpha" dx="1.5" dy="2"/><feGaussianBlur stdDeviation="1.2"/><feComponentTransfer><feFuncA type="linear" slope="0.6"/></feComponentTransfer><feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge></filter>`;
-  const body = `<g filter="url(#sh)"><g transform="rotate(${rotate} 24 24)">${place(iconName, 1, 1, 46, `fill="url(#fill)" stroke="#111" stroke-width="26" stroke-linejoin="round" paint-order="stroke"`)}</g></g>`;
+  const body = `<g filter="url(#sh)"><g transform="translate(${shift[0]} ${shift[1]}) rotate(${rotate} 24 24)">${place(iconName, 1, 1, 46, `fill="url(#fill)" stroke="#111" stroke-width="26" stroke-linejoin="round" paint-order="stroke"`)}</g></g>`;
   return svgDoc(S, S, defs, body);
 }
 
@@ -378,7 +378,7 @@ function woodTile(name) {
 // What the bundle carries
 
 const fixed = {
-  cursor_active: () => fromSvg("cursor_active", cursor("pointing", "#fff4d0", 180), 48, 48, { quantise: false }),
+  cursor_active: () => fromSvg("cursor_active", cursor("pointing", "#fff4d0", 180, [-3, -7]), 48, 48, { quantise: false }),
   cursor_pick: () => fromSvg("cursor_pick", cursor("grab", "#f0d8b0", 0), 48, 48, { quantise: false }),
   medal: () => fromSvg("medal", emblem({ iconName: "medal", colour: "#f0b830", glow: "#ffd870" }), 128, 128),
   coin: () => fromSvg("coin", emblem({ iconName: "crown-coin", colour: "#ffc830", pad: 0.06, stroke: 12 }), 128, 128),
@@ -392,7 +392,7 @@ const fixed = {
   upgrade: () => fromSvg("upgrade", emblem({ iconName: "upgrade", colour: "#58e070", size: 64, pad: 0.08, stroke: 18 }), 64, 64),
   sort_up: () => fromSvg("sort_up", sortTriangle(true), 48, 48, { quantise: false }),
   sort_down: () => fromSvg("sort_down", sortTriangle(false), 48, 48, { quantise: false }),
-  hammer: () => fromSvg("hammer", emblem({ iconName: "flat-hammer", colour: "#d8dde6", size: 64, pad: 0.06, stroke: 18 }), 64, 64),
+  hammer: () => fromSvg("hammer", emblem({ iconName: "flat-hammer", colour: "#e0b060", size: 64, pad: 0.06, stroke: 18 }), 64, 64),
   arrow: () => fromSvg("arrow", arrowRight(), 128, 128),
   item_unknown: () => fromSvg("item_unknown", emblem({ iconName: "uncertainty", colour: "#b8b0d0", glow: "#8070c0" }), 128, 128),
 };
