@@ -65,8 +65,8 @@ ogg gui_levelup "$tmp/levelup.wav" reverb 40 50 70
 # gui_coins: a handful of coins dropped on the table
 pieces=()
 i=0
-for spec in "0.00 E6" "0.06 B6" "0.11 G6" "0.19 D7" "0.24 A6" "0.33 F6" "0.41 C7"; do
-  set -- $spec
+for hit in "0.00 E6" "0.06 B6" "0.11 G6" "0.19 D7" "0.24 A6" "0.33 F6" "0.41 C7"; do
+  set -- $hit
   tone "c$i" 0.3 pluck "$2" fade q 0.001 0.3 0.26
   silence "cg$i" "$1"
   s "$tmp/cg$i.wav" "$tmp/c$i.wav" "$tmp/cd$i.wav"

@@ -183,9 +183,9 @@ function figureFilter(id, accent, glowBlur, scale = 1) {
    <feGaussianBlur in="SourceAlpha" stdDeviation="${f(glowBlur)}" result="blur"/>
    <feFlood flood-color="${accent}" flood-opacity="0.75"/><feComposite in2="blur" operator="in" result="glow"/>
    <feGaussianBlur in="SourceAlpha" stdDeviation="${f(3 * scale)}" result="b2"/>
-   <feSpecularLighting in="b2" surfaceScale="${f(4 * scale)}" specularConstant="0.9" specularExponent="18" lighting-color="#ffffff" result="spec"><fePointLight x="${f(60 * scale)}" y="${f(10 * scale)}" z="${f(160 * scale)}"/></feSpecularLighting>
-   <feComposite in="spec" in2="SourceAlpha" operator="in" result="specIn"/>
-   <feComposite in="SourceGraphic" in2="specIn" operator="arithmetic" k1="0" k2="1" k3="0.35" k4="0" result="lit"/>
+   <feSpecularLighting in="b2" surfaceScale="${f(4 * scale)}" specularConstant="0.9" specularExponent="18" lighting-color="#ffffff" result="sheen"><fePointLight x="${f(60 * scale)}" y="${f(10 * scale)}" z="${f(160 * scale)}"/></feSpecularLighting>
+   <feComposite in="sheen" in2="SourceAlpha" operator="in" result="sheenIn"/>
+   <feComposite in="SourceGraphic" in2="sheenIn" operator="arithmetic" k1="0" k2="1" k3="0.35" k4="0" result="lit"/>
    <feOffset in="SourceAlpha" dx="${f(-3 * scale)}" dy="${f(-4 * scale)}" result="io"/><feComposite in="SourceAlpha" in2="io" operator="out" result="rimA"/>
    <feGaussianBlur in="rimA" stdDeviation="${f(1.5 * scale)}" result="rimB"/><feFlood flood-color="${rim}" flood-opacity="0.7"/><feComposite in2="rimB" operator="in"/><feComposite in2="SourceAlpha" operator="in" result="inner"/>
    <feOffset in="SourceAlpha" dx="${f(3 * scale)}" dy="${f(5 * scale)}" result="off"/><feGaussianBlur in="off" stdDeviation="${f(3 * scale)}" result="sh"/>
@@ -207,12 +207,12 @@ function artFamily(card) {
 
 function cardArt(card) {
   const S = 240;
-  const spec = art.cards[card.ty];
-  if (!spec) throw new Error(`art.json has no picture for card ${card.ty}`);
+  const look = art.cards[card.ty];
+  if (!look) throw new Error(`art.json has no picture for card ${card.ty}`);
   const fam = art.families[artFamily(card)];
   const seed = hash32(card.ty);
   const r = rng(seed);
-  const accent = spec.accent;
+  const accent = look.accent;
   const ground = fam.ground;
   const light = mix(ground, "#ffffff", 0.35), dark = mix(ground, "#000000", 0.75);
   const aLight = mix(accent, "#ffffff", 0.55);
@@ -240,7 +240,7 @@ ${backdrop}
 <g opacity="0.16" fill="${aLight}" mask="url(#raymask)">${rays(120, 118, 18, 220, 0.6, r() * Math.PI)}</g>
 <circle cx="120" cy="118" r="105" fill="url(#halo)"/>
 <ellipse cx="120" cy="214" rx="80" ry="14" fill="#000" opacity="0.45" filter="url(#soft)"/>
-<g filter="url(#fx)">${place(spec.icon, 24, 22, 192, `fill="url(#fill)" stroke="${ink}" stroke-width="16" stroke-linejoin="round" paint-order="stroke"`)}</g>
+<g filter="url(#fx)">${place(look.icon, 24, 22, 192, `fill="url(#fill)" stroke="${ink}" stroke-width="16" stroke-linejoin="round" paint-order="stroke"`)}</g>
 <g fill="${aLight}" filter="url(#blur2)">${motes(seed + 11, 22, 1, S, S)}</g>
 <rect width="${S}" height="${S}" filter="url(#grain)"/>
 <rect width="${S}" height="${S}" fill="url(#vig)"/>`;
@@ -409,10 +409,10 @@ function main() {
 
   const itemTypes = new Set(catalogue.items.map((i) => i.ty));
   for (const item of catalogue.items) {
-    const spec = art.items[item.ty];
-    if (!spec) throw new Error(`art.json has no picture for item ${item.ty}`);
+    const look = art.items[item.ty];
+    if (!look) throw new Error(`art.json has no picture for item ${item.ty}`);
     const glow = art.item_tiers[String(item.tier)] ?? art.item_tiers["1"];
-    fromSvg("item_" + snake(item.ty), emblem({ iconName: spec.icon, colour: spec.colour, glow }), 128, 128);
+    fromSvg("item_" + snake(item.ty), emblem({ iconName: look.icon, colour: look.colour, glow }), 128, 128);
     for (const [ing] of item.recipe ?? []) if (!itemTypes.has(ing)) throw new Error(`item ${item.ty} needs unknown item ${ing}`);
   }
 
