@@ -76,8 +76,8 @@ struct BuffDebuffTier { Tier tier; int64_t bonus = 0; BW_RECORD(BuffDebuffTier, 
 struct SetAttackKind { CardKind kind{}; int64_t bonus = 0; BW_RECORD(SetAttackKind, kind, bonus) };
 struct SetDebuffKind { CardKind kind{}; int64_t bonus = 0; BW_RECORD(SetDebuffKind, kind, bonus) };
 struct DrawCardsIfScoreReached { int64_t score = 0; uint64_t num = 0; BW_RECORD(DrawCardsIfScoreReached, score, num) };
-// `card` is the summoned (type, rarity) pair.
-struct SummonCardIfScoreReached { int64_t score = 0; std::pair<std::string, Rarity> card; BW_RECORD(SummonCardIfScoreReached, score, card) };
+// `ty` and `rarity` name the summoned card; on the wire they follow `score` as a pair.
+struct SummonCardIfScoreReached { int64_t score = 0; std::string ty; Rarity rarity{}; BW_RECORD(SummonCardIfScoreReached, score, ty, rarity) };
 } // namespace ability
 
 BW_VARIANT(RoundAbility, ability::BuffAttackRandomCard, ability::BuffDebuffRandomCard,
