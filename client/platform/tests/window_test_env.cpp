@@ -1,0 +1,31 @@
+#include "window_test_env.h"
+
+#include <cstdlib>
+
+namespace platform_test {
+
+void EnsureWindow()
+{
+    if (IsWindowReady()) return;
+    SetTraceLogLevel(LOG_WARNING);
+    SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_BORDERLESS_WINDOWED_MODE);
+    InitWindow(kWindowWidth, kWindowHeight, kWindowTitle);
+}
+
+Image Frame(Color background, const std::function<void()> &draw)
+{
+    BeginDrawing();
+    ClearBackground(background);
+    draw();
+    Image image = LoadImageFromScreen();
+    EndDrawing();
+    return image;
+}
+
+bool SameColor(Color a, Color b, int tolerance)
+{
+    return (std::abs(a.r - b.r) <= tolerance) && (std::abs(a.g - b.g) <= tolerance) &&
+           (std::abs(a.b - b.b) <= tolerance) && (std::abs(a.a - b.a) <= tolerance);
+}
+
+} // namespace platform_test

@@ -1,0 +1,34 @@
+// Shared window for the tests that draw: opened once per process, kept open.
+#pragma once
+
+#include "raylib.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace platform_test {
+
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+constexpr const char *kWindowTitle = "brasswick-platform-tests";
+
+void EnsureWindow();                                   // opens the window on first use
+Image Frame(Color background, const std::function<void()> &draw);   // clear, draw, read back (before the swap)
+
+// Fixture for suites that need the window
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureWindow(); }
+    void SetUp() override { ASSERT_TRUE(IsWindowReady()) << "no display: run under xvfb-run"; }
+};
+
+bool SameColor(Color a, Color b, int tolerance = 0);
+
+} // namespace platform_test
+
+// Colours print as (r, g, b, a) in failure messages
+inline std::ostream &operator<<(std::ostream &out, const Color &c)
+{
+    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
