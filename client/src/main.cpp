@@ -1,0 +1,120 @@
+// Brasswick: start-up and the frame loop. Everything that touches raylib runs
+// on this thread; the network threads only reach the application through the
+// services in the container.
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/app.h"
+#include "app/frame_input.h"
+#include "app/startup.h"
+#include "log/log.h"
+#include "model/enums.h"
+#include "network/ip_address.h"
+#include "network/network_manager.h"
+#include "raygui.h"
+#include "raylib.h"
+#include "render/renderer.h"
+#include "scene/auth_scene.h"
+#include "scene/inventory/inventory_scene.h"
+#include "scene/main_menu.h"
+#include "scene/market.h"
+#include "scene/options.h"
+#include "scene/pvp/pvp_scene.h"
+#include "scene/wiki.h"
+#include "service/service_container.h"
+#include "util/fatal.h"
+#include "util/utf8.h"
+
+namespace {
+
+using namespace client;
+
+// Borderless windowed, 4x MSAA, resizable. raylib applies only the last two
+// when the window opens, so it opens at the configured size.
+constexpr unsigned kWindowFlags = FLAG_BORDERLESS_WINDOWED_MODE | FLAG_MSAA_4X_HINT | FLAG_WINDOW_RESIZABLE;
+constexpr int kTargetFps = 120;
+constexpr Color kClearColor{89, 153, 106, 255};
+constexpr float kInitialVolume = 0.3f;
+
+void register_services(const std::shared_ptr<common::ServiceContainer>& container) {
+    container->insert(std::make_shared<network::NetworkManager>(container));
+    container->insert(std::make_shared<scene::main_menu::MainMenuScene>(container));
+    container->insert(std::make_shared<scene::market::MarketScene>(container));
+    container->insert(std::make_shared<scene::options::OptionsScene>(container));
+    container->insert(std::make_shared<scene::inventory::InventoryScene>(container));
+    container->insert(std::make_shared<scene::auth_scene::AuthScene>(container));
+    container->insert(std::make_shared<scene::pvp::PvpScene>(container));
+    container->insert(std::make_shared<scene::wiki::WikiScene>(container));
+}
+
+// raylib's own trace output: everything with RL_TRACE set, warnings otherwise.
+int raylib_trace_level() {
+    const char* trace = std::getenv("RL_TRACE");
+    return trace != nullptr && common::is_valid_utf8(trace) ? LOG_TRACE : LOG_WARNING;
+}
+
+void open_window(const app::LocalConfig& config) {
+    SetConfigFlags(kWindowFlags);
+    SetTraceLogLevel(raylib_trace_level());
+    InitWindow(common::model::saturating_i32(config.window.x), common::model::saturating_i32(config.window.y),
+               "Brasswick");
+    if (!IsWindowReady()) common::fatal("assertion failed: IsWindowReady()");
+    SetExitKey(KEY_NULL);  // Escape belongs to the GUI windows
+    GuiSetStyle(DEFAULT, BORDER_WIDTH, 0);
+    SetTargetFPS(kTargetFps);
+    common::log::trace("client::renderer", "Window init done");
+}
+
+void create_renderer(const app::LocalConfig& config) {
+    renderer::create_rl(static_cast<float>(common::model::saturating_i32(config.window.x)),
+                        static_cast<float>(common::model::saturating_i32(config.window.y)));
+    auto& rl = renderer::rl();
+    rl.gui_slider_set("options_volume", false, kInitialVolume);
+    rl.load_minimum_tex();
+    rl.load_fonts();
+    rl.load_shaders();
+}
+
+void run_frames(app::App& app) {
+    for (;;) {
+        auto& rl = renderer::rl();
+        app::track_frame_input(rl,
+                               {IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsKeyPressed(KEY_BACKSPACE),
+                                IsKeyReleased(KEY_BACKSPACE)},
+                               renderer::Clock::now());
+        const app::GlobalState state = app.get_state();
+        const float dt = GetFrameTime();
+        if (state.state.kind == app::AppStateKind::Quit || WindowShouldClose()) return;
+
+        app.update(dt);
+        rl.reset_frame_gui_state();
+
+        BeginDrawing();
+        ClearBackground(kClearColor);
+        app.render();
+        EndDrawing();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    common::log::init_from_env("log.txt");
+
+    auto container = std::make_shared<common::ServiceContainer>(argc, argv);
+    register_services(container);
+    const std::shared_ptr<app::App> app = app::register_with_startup(container);
+    const app::LocalConfig config = app->get_local_config();
+
+    renderer::bind_rl_thread();
+    open_window(config);
+    create_renderer(config);
+
+    const network::IpAddress server_ip = app->get_state().server_ip;
+    common::log::info("client::network", "Connecting {}", network::socket_address(server_ip, network::kServerPort));
+
+    HideCursor();
+    run_frames(*app);
+    return 0;
+}
