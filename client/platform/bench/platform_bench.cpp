@@ -125,6 +125,34 @@ double BakeOnWorkers(const std::vector<FontJob> &jobs, std::vector<int> codepoin
     return seconds;
 }
 
+// Where the time of the worker path goes, all on one thread
+void BakeStages(const std::vector<FontJob> &jobs, std::vector<int> codepoints)
+{
+    const int count = static_cast<int>(codepoints.size());
+    double rasterise = 0, pack = 0, upload = 0;
+    long long atlasPixels = 0;
+    for (const FontJob &job : jobs) {
+        auto t0 = Clock::now();
+        GlyphInfo *glyphs = LoadFontData(job.ttf->data(), static_cast<int>(job.ttf->size()), job.size, codepoints.data(), count, FONT_DEFAULT);
+        auto t1 = Clock::now();
+        Rectangle *recs = nullptr;
+        Image atlas = GenImageFontAtlas(glyphs, &recs, count, job.size, 4, 0);
+        auto t2 = Clock::now();
+        Texture2D texture = LoadTextureFromImage(atlas);
+        auto t3 = Clock::now();
+        rasterise += std::chrono::duration<double>(t1 - t0).count();
+        pack += std::chrono::duration<double>(t2 - t1).count();
+        upload += std::chrono::duration<double>(t3 - t2).count();
+        atlasPixels += static_cast<long long>(atlas.width)*atlas.height;
+        UnloadImage(atlas);
+        UnloadTexture(texture);
+        MemFree(recs);
+        UnloadFontData(glyphs, count);
+    }
+    std::printf("  stages on one thread: LoadFontData %.1f ms, GenImageFontAtlas %.1f ms, LoadTextureFromImage %.1f ms (%.1f Mpx)\n",
+                rasterise*1000, pack*1000, upload*1000, atlasPixels/1e6);
+}
+
 void FontFigures()
 {
     std::vector<unsigned char> regular = ReadBytes(PLAY_FONT_DIR "/Play-Regular.ttf");
@@ -150,6 +178,7 @@ void FontFigures()
         if (s < bestWorkers) { bestWorkers = s; upload = u; }
     }
     std::printf("  2 workers rasterise, window uploads    : %7.1f ms (best of %d), of which uploads %.1f ms\n", bestWorkers*1000, runs, upload*1000);
+    BakeStages(jobs, codepoints);
 }
 
 void FrameFigures()

@@ -3,9 +3,10 @@
 *   text.cpp - TrueType fonts baked with stb_truetype, text measuring and drawing
 *
 *   Baking is split as raylib splits it: LoadFontData rasterises one glyph per requested code
-*   point and GenImageFontAtlas packs them into one image. Both only touch the CPU and keep no
-*   shared state, so fonts can be rasterised on worker threads while the window thread uploads.
-*   LoadFontFromMemory does both and uploads the atlas.
+*   point (outlines from stb_truetype, coverage from glyph_raster.cpp) and GenImageFontAtlas
+*   packs them into one image. Both only touch the CPU and keep no shared state, so fonts can
+*   be rasterised on worker threads while the window thread uploads. LoadFontFromMemory does
+*   both and uploads the atlas.
 *
 *   Glyph conventions (raylib's): offsetY is measured from the top of the line (the ascender),
 *   advanceX is the scaled advance truncated to whole pixels, the space glyph is an empty image
@@ -17,12 +18,14 @@
 *   drawn as '?'; malformed UTF-8 decodes to '?' one byte at a time.
 *
 **********************************************************************************************/
+#include "glyph_raster.h"
 #include "platform_internal.h"
 
 #include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -132,52 +135,70 @@ unsigned char *RasteriseGlyph(const stbtt_fontinfo &info, int glyph, float scale
     if ((w <= 0) || (h <= 0)) { w = h = 0; return nullptr; }
     unsigned char *pixels = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(w)*h));
     if (pixels == nullptr) { w = h = 0; return nullptr; }
-    stbtt_MakeGlyphBitmap(&info, pixels, w, h, w, scale, scale, glyph);
+    stbtt_vertex *outline = nullptr;
+    int vertexCount = stbtt_GetGlyphShape(&info, glyph, &outline);
+    RasteriseOutline(outline, vertexCount, scale, x0, y0, w, h, pixels);
+    stbtt_FreeShape(&info, outline);
     if (type == FONT_BITMAP)
         for (int i = 0; i < w*h; i++) pixels[i] = (pixels[i] > kBitmapAlphaThreshold)? 255 : 0;
     return pixels;
 }
 
-// Pack glyph images left to right in rows as tall as the font size (or the tallest glyph of
-// the row), each with `padding` pixels around it. The width is the power of two that the area
-// estimate of the glyphs asks for; the height is what the rows use. Returns a grey image.
-Image PackGlyphs(const GlyphInfo *glyphs, int count, int fontSize, int padding, Rectangle *recs)
+// Pack glyph images into shelves, tallest first, each glyph with `padding` blank pixels on
+// every side (so a quad that includes the padding never reaches a neighbour). The width is the
+// power of two near the square root of the padded area; the height is what the shelves use.
+// Returns a grey image, or grey+alpha (grey 255, alpha = coverage) when greyAlpha is set.
+Image PackGlyphs(const GlyphInfo *glyphs, int count, int padding, Rectangle *recs, bool greyAlpha)
 {
-    long long totalWidth = 0;
+    double area = 0.0;
     int widest = 0;
+    std::vector<int> order(count);
     for (int i = 0; i < count; i++) {
-        totalWidth += glyphs[i].image.width + 2*padding;
-        widest = std::max(widest, glyphs[i].image.width);
+        const Image &g = glyphs[i].image;
+        area += static_cast<double>(g.width + 2*padding)*(g.height + 2*padding);
+        widest = std::max(widest, g.width);
+        order[i] = i;
     }
-    double area = static_cast<double>(totalWidth)*(fontSize + 2*padding)*1.2;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return glyphs[a].image.height > glyphs[b].image.height; });
     int width = 1;
     while ((width < std::sqrt(area)) || (width < widest + 2*padding)) width *= 2;
 
-    int x = padding, y = padding, rowHeight = fontSize;
-    for (int i = 0; i < count; i++) {
+    int x = padding, y = padding, shelfHeight = 0;
+    for (int i : order) {
         const Image &glyph = glyphs[i].image;
         if ((x + glyph.width + padding > width) && (x > padding)) {
-            y += rowHeight + 2*padding;
+            y += shelfHeight + 2*padding;
             x = padding;
-            rowHeight = fontSize;
+            shelfHeight = 0;
         }
         recs[i] = Rectangle{ static_cast<float>(x), static_cast<float>(y), static_cast<float>(glyph.width), static_cast<float>(glyph.height) };
-        rowHeight = std::max(rowHeight, glyph.height);
+        shelfHeight = std::max(shelfHeight, glyph.height);
         x += glyph.width + 2*padding;
     }
-    int height = std::max(y + rowHeight + padding, 1);
+    const int height = y + shelfHeight + padding;
+    const size_t pixelCount = static_cast<size_t>(width)*height;
 
-    unsigned char *pixels = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(width)*height, 1));
+    const int bytesPerPixel = greyAlpha? 2 : 1;
+    unsigned char *pixels = static_cast<unsigned char *>(greyAlpha? std::malloc(pixelCount*2) : std::calloc(pixelCount, 1));
     if (pixels == nullptr) return Image{};
+    if (greyAlpha) {
+        const unsigned char blank[2] = { 255, 0 };
+        std::uint16_t pattern;
+        std::memcpy(&pattern, blank, 2);
+        std::fill_n(reinterpret_cast<std::uint16_t *>(pixels), pixelCount, pattern);
+    }
     for (int i = 0; i < count; i++) {
         const Image &glyph = glyphs[i].image;
         if ((glyph.data == nullptr) || (glyph.format != PIXELFORMAT_UNCOMPRESSED_GRAYSCALE)) continue;
         const unsigned char *src = static_cast<const unsigned char *>(glyph.data);
-        for (int row = 0; row < glyph.height; row++)
-            std::memcpy(pixels + (static_cast<size_t>(recs[i].y) + row)*width + static_cast<size_t>(recs[i].x),
-                        src + static_cast<size_t>(row)*glyph.width, glyph.width);
+        for (int row = 0; row < glyph.height; row++) {
+            unsigned char *dst = pixels + ((static_cast<size_t>(recs[i].y) + row)*width + static_cast<size_t>(recs[i].x))*bytesPerPixel;
+            const unsigned char *line = src + static_cast<size_t>(row)*glyph.width;
+            if (!greyAlpha) std::memcpy(dst, line, glyph.width);
+            else for (int col = 0; col < glyph.width; col++) dst[col*2 + 1] = line[col];
+        }
     }
-    return Image{ pixels, width, height, 1, PIXELFORMAT_UNCOMPRESSED_GRAYSCALE };
+    return Image{ pixels, width, height, 1, greyAlpha? PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA : PIXELFORMAT_UNCOMPRESSED_GRAYSCALE };
 }
 
 // One glyph quad at `position` (top of the line), glyph index already resolved
@@ -265,9 +286,11 @@ GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSiz
 }
 
 // Pack glyphs into a grey+alpha atlas (grey 255, alpha = coverage); recs are malloc'ed into
-// *glyphRecs. CPU only, thread-safe. Rows are packed; packMethod is accepted and ignored.
+// *glyphRecs. CPU only, thread-safe. Shelves are packed; fontSize and packMethod are accepted
+// for raylib's signature and not needed.
 Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyphCount, int fontSize, int padding, int packMethod)
 {
+    (void)fontSize;
     (void)packMethod;
     if ((glyphs == nullptr) || (glyphRecs == nullptr) || (glyphCount <= 0)) {
         TraceLog(LOG_WARNING, "FONT: Provided chars info not valid, returning empty image atlas");
@@ -275,26 +298,13 @@ Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyp
     }
     Rectangle *recs = static_cast<Rectangle *>(std::calloc(glyphCount, sizeof(Rectangle)));
     if (recs == nullptr) return Image{};
-    Image grey = PackGlyphs(glyphs, glyphCount, fontSize, std::max(padding, 0), recs);
-    if (grey.data == nullptr) {
+    Image atlas = PackGlyphs(glyphs, glyphCount, std::max(padding, 0), recs, true);
+    if (atlas.data == nullptr) {
         std::free(recs);
         return Image{};
     }
-    size_t pixels = static_cast<size_t>(grey.width)*grey.height;
-    unsigned char *greyAlpha = static_cast<unsigned char *>(std::malloc(pixels*2));
-    if (greyAlpha == nullptr) {
-        std::free(recs);
-        UnloadImage(grey);
-        return Image{};
-    }
-    const unsigned char *src = static_cast<const unsigned char *>(grey.data);
-    for (size_t i = 0; i < pixels; i++) {
-        greyAlpha[i*2] = 255;
-        greyAlpha[i*2 + 1] = src[i];
-    }
-    UnloadImage(grey);
     *glyphRecs = recs;
-    return Image{ greyAlpha, grey.width, grey.height, 1, PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA };
+    return atlas;
 }
 
 // Bake a TrueType/OpenType font: glyphCount is the number of code points asked for, each
@@ -315,7 +325,7 @@ Font LoadFontFromMemory(const char *fileType, const unsigned char *fileData, int
     }
     font.glyphPadding = kGlyphPadding;
     font.recs = static_cast<Rectangle *>(std::calloc(font.glyphCount, sizeof(Rectangle)));
-    Image atlas = (font.recs != nullptr)? PackGlyphs(font.glyphs, font.glyphCount, fontSize, kGlyphPadding, font.recs) : Image{};
+    Image atlas = (font.recs != nullptr)? PackGlyphs(font.glyphs, font.glyphCount, kGlyphPadding, font.recs, false) : Image{};
     if (atlas.data == nullptr) {
         UnloadFont(font);
         return Font{};

@@ -97,11 +97,15 @@ unsigned UploadTexture(const void *data, int width, int height, int pixelFormat,
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
+    // Allocating first and filling with glTexSubImage2D takes the driver's fast copy path
     const unsigned char *level = static_cast<const unsigned char *>(data);
     int w = width, h = height;
     for (int i = 0; i < std::max(mipmaps, 1); i++) {
-        glTexImage2D(GL_TEXTURE_2D, i, f.internal, w, h, 0, f.format, f.type, level);
-        if (level != nullptr) level += static_cast<size_t>(w)*h*f.bytesPerPixel;
+        glTexImage2D(GL_TEXTURE_2D, i, f.internal, w, h, 0, f.format, f.type, nullptr);
+        if (level != nullptr) {
+            glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, w, h, f.format, f.type, level);
+            level += static_cast<size_t>(w)*h*f.bytesPerPixel;
+        }
         w = std::max(w/2, 1);
         h = std::max(h/2, 1);
     }
