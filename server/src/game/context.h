@@ -1,0 +1,31 @@
+// What every connection's session shares.
+#pragma once
+
+#include "content/content.h"
+#include "game/online_registry.h"
+#include "game/prepared_frames.h"
+#include "game/sign_in_throttle.h"
+#include "net/worker_pool.h"
+#include "store/key_hash.h"
+#include "store/player_store.h"
+
+#include <set>
+#include <string>
+
+namespace server::game {
+
+// The only client version this server speaks with.
+inline constexpr std::string_view CLIENT_VERSION = "0.4.3";
+
+struct ServerContext {
+    const content::Content& content;
+    const PreparedFrames& frames;
+    store::PlayerStore& store;
+    store::KeyHasher& hasher;
+    OnlineRegistry& online;
+    SignInThrottle& throttle;
+    net::WorkerPool& pool;
+    std::set<std::string, std::less<>> admins;
+};
+
+} // namespace server::game

@@ -1,0 +1,26 @@
+#include "game/online_registry.h"
+
+namespace server::game {
+
+std::shared_ptr<OnlinePlayer> OnlineRegistry::add(const std::string& pid, const std::shared_ptr<OnlinePlayer>& player) {
+    std::lock_guard lock(mu_);
+    auto& slot = players_[pid];
+    auto old = slot.lock();
+    slot = player;
+    return old == player ? nullptr : old;
+}
+
+void OnlineRegistry::remove(const std::string& pid, const OnlinePlayer* player) {
+    std::lock_guard lock(mu_);
+    auto it = players_.find(pid);
+    if (it == players_.end()) return;
+    auto current = it->second.lock();
+    if (!current || current.get() == player) players_.erase(it);
+}
+
+size_t OnlineRegistry::count() const {
+    std::lock_guard lock(mu_);
+    return players_.size();
+}
+
+} // namespace server::game

@@ -1,0 +1,229 @@
+#include "game/session.h"
+
+#include "form/debug_form.h"
+#include "game/admin_grants.h"
+#include "game/packet_origin.h"
+#include "game/player_view.h"
+#include "game/sign_in.h"
+#include "log/log.h"
+#include "protocol/codec_protocol.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+namespace server::game {
+
+namespace {
+
+using namespace common::protocol;
+using common::model::ServerMessageType;
+
+constexpr std::string_view TARGET = "server::game";
+// Rows of the leader board.
+constexpr size_t LEADER_ROWS = 100;
+// The client draws a row's place plus one, so the top row carries 0.
+constexpr uint64_t FIRST_PLACE = 0;
+
+int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool allowed_before_sign_in(const Packet& p) {
+    return std::holds_alternative<packet::InitRequest>(p) || std::holds_alternative<packet::HandshakeRequest>(p) ||
+           std::holds_alternative<packet::Ping>(p);
+}
+
+} // namespace
+
+Session::Session(ServerContext& ctx, std::shared_ptr<net::Connection> conn)
+    : ctx_(ctx), conn_(std::move(conn)), strand_(std::make_shared<net::Strand>(ctx.pool)),
+      rng_(std::random_device{}()) {}
+
+void Session::on_packet(Packet packet) {
+    if (!client_may_send(packet)) {
+        conn_->close(fmt::format("sent {}, which only the server sends", packet_name(packet)));
+        return;
+    }
+    strand_->post([self = shared_from_this(), p = std::move(packet)] { self->handle(p); });
+}
+
+void Session::on_closed() {
+    strand_->post([self = shared_from_this()] {
+        if (self->phase_ == Phase::SignedIn) {
+            self->ctx_.online.remove(self->pid_, self.get());
+            common::log::info(TARGET, "{} signed out", self->pid_);
+        }
+        self->phase_ = Phase::Ended;
+        self->key_.clear();
+    });
+}
+
+void Session::kick(std::string_view reason) {
+    send(packet::ServerTitleMessage{ServerMessageType::Danger, "You signed in from another place"});
+    conn_->close_after_flush(reason);
+}
+
+void Session::handle(const Packet& packet) {
+    if (phase_ == Phase::Ended || !conn_->is_open()) return;
+    if (phase_ != Phase::SignedIn && !allowed_before_sign_in(packet)) {
+        common::log::warn(TARGET, "{}: refused {} before sign-in", conn_->peer(), packet_name(packet));
+        return;
+    }
+    try {
+        std::visit([this](const auto& p) { on(p); }, packet.base());
+    } catch (const std::exception& e) {
+        common::log::error(TARGET, "{}: {} failed: {}", conn_->peer(), packet_name(packet), e.what());
+        if (std::holds_alternative<packet::HandshakeRequest>(packet))
+            send(packet::HandshakeRequestError{"The server cannot sign you in right now: try again later"});
+    }
+}
+
+// ---- opening ---------------------------------------------------------------
+
+void Session::on(const packet::InitRequest& p) {
+    if (phase_ != Phase::Opened) {
+        common::log::warn(TARGET, "{}: InitRequest again, ignored", conn_->peer());
+        return;
+    }
+    if (p.msg.client_version != CLIENT_VERSION) {
+        common::log::info(TARGET, "{}: client version {} refused", conn_->peer(),
+                          common::form::debug_string(p.msg.client_version));
+        phase_ = Phase::Ended;
+        send(packet::ServerSystemMessage{common::model::ServerSystemMessageKind::VersionMismatch});
+        conn_->close_after_flush("client version mismatch");
+        return;
+    }
+    phase_ = Phase::Ready;
+    if (p.msg.assets_crc == ctx_.content.bundle.crc)
+        send(ctx_.frames.init_without_bundle, "InitResponse (bundle cached)");
+    else
+        send(ctx_.frames.init_with_bundle, "InitResponse (with bundle)");
+}
+
+void Session::on(const packet::HandshakeRequest& p) {
+    if (phase_ == Phase::Opened) {
+        common::log::warn(TARGET, "{}: refused HandshakeRequest before InitRequest", conn_->peer());
+        return;
+    }
+    if (phase_ == Phase::SignedIn) {
+        common::log::warn(TARGET, "{}: {} is signed in already, HandshakeRequest ignored", conn_->peer(), pid_);
+        return;
+    }
+    SignInResult r = sign_in(ctx_, p.msg, conn_->peer());
+    switch (r.kind) {
+    case SignInResult::Kind::AuthRequired:
+        send(packet::HandshakeAuthRequired{});
+        return;
+    case SignInResult::Kind::Error:
+        send(packet::HandshakeRequestError{r.error});
+        return;
+    case SignInResult::Kind::SignedIn:
+        enter(r.account, *p.msg.key, r.created);
+        return;
+    }
+}
+
+void Session::enter(const store::Account& account, const std::string& key, bool created) {
+    pid_ = account.id;
+    key_ = key;
+    admin_ = ctx_.admins.contains(pid_);
+    fresh_ = created;
+    phase_ = Phase::SignedIn;
+    if (auto older = ctx_.online.add(pid_, shared_from_this())) {
+        common::log::info(TARGET, "{} signed in again: the older connection ends", pid_);
+        older->kick("signed in from another connection");
+    }
+    common::log::info(TARGET, "{}: signed in as {} ({}){}", conn_->peer(), pid_, account.name,
+                      admin_ ? ", administrator" : "");
+    send(packet::HandshakeResponse{common::model::Id::of(pid_), key_});
+    send(admin_ ? ctx_.frames.settings_for_admin : ctx_.frames.settings_for_player, "ServerSettings");
+    send_profile();
+    send_inventory();
+    send_title(ServerMessageType::Info,
+               created ? fmt::format("Welcome to Brasswick, {}!", account.name)
+                       : fmt::format("Welcome back, {}!", account.name));
+}
+
+// ---- requests of a signed-in player ------------------------------------------
+
+void Session::on(const packet::Ping& p) { send(packet::Pong{p.time}); }
+
+void Session::on(const packet::RequestOnlineCount&) {
+    send(packet::ResponseOnlineCount{ctx_.online.count()});
+}
+
+void Session::on(const packet::LeaderBoardRequest&) {
+    std::vector<LeaderBoardRow> rows;
+    uint64_t place = FIRST_PLACE;
+    for (auto& leader : ctx_.store.leaders(LEADER_ROWS)) rows.push_back({place++, std::move(leader.name), leader.rating});
+    send(packet::LeaderBoardResponse{std::move(rows)});
+}
+
+bool Session::admin_only(std::string_view action) {
+    if (admin_) return true;
+    common::log::warn(TARGET, "{}: refused {} from {}: not an administrator", conn_->peer(), action, pid_);
+    send_title(ServerMessageType::Danger, "Only administrators may do that");
+    return false;
+}
+
+void Session::on(const packet::AdminGenCards& p) {
+    if (!admin_only("AdminGenCards")) return;
+    uint64_t count = std::min(p.count, MAX_GENERATED_CARDS);
+    if (count == 0) return;
+    auto cards = random_cards(ctx_.content.catalogue, count, rng_);
+    if (!ctx_.store.add_to_backpack(pid_, cards, now_ms())) return;
+    common::log::info(TARGET, "{} generated {} cards", pid_, count);
+    send_inventory();
+    send_title(ServerMessageType::Info, fmt::format("{} cards went to your backpack", count));
+}
+
+void Session::on(const packet::AdminGenGold& p) {
+    if (!admin_only("AdminGenGold")) return;
+    auto amount = static_cast<int64_t>(std::min(p.amount, MAX_GRANTED_GOLD));
+    if (amount == 0) return;
+    if (!ctx_.store.add_gold(pid_, amount, GOLD_CAP)) return;
+    common::log::info(TARGET, "{} granted themselves {} gold", pid_, amount);
+    send_profile();
+    send_title(ServerMessageType::Info, fmt::format("{} gold granted", amount));
+}
+
+template <class P> void Session::on(const P&) {
+    common::log::info(TARGET, "{}: {} is not handled yet, ignored", conn_->peer(), P::record_name);
+}
+
+// ---- sending -------------------------------------------------------------------
+
+void Session::send_profile() {
+    auto row = ctx_.store.profile(pid_);
+    if (!row) throw std::runtime_error("the profile of " + pid_ + " is missing");
+    send(packet::OnUpdatePlayerProfile{make_profile(*row, key_, fresh_)});
+}
+
+void Session::send_inventory() {
+    auto inventory = make_inventory(pid_, ctx_.store.inventory(pid_), ctx_.content.catalogue, fresh_);
+    send(packet::InventoryOnUpdateCompressed{compress_inventory(inventory)});
+}
+
+void Session::send_title(ServerMessageType kind, std::string text) {
+    send(packet::ServerTitleMessage{kind, std::move(text)});
+}
+
+void Session::send(const Packet& packet) {
+    auto frame = std::make_shared<const std::vector<uint8_t>>(encode_frame(packet));
+    if (common::log::enabled(common::log::Level::Debug)) {
+        if (frame->size() <= LOGGED_FRAME_LIMIT)
+            common::log::debug(TARGET, "{} >> {}", conn_->peer(), common::form::debug_string(packet));
+        else
+            common::log::debug(TARGET, "{} >> {} {}b", conn_->peer(), packet_name(packet), frame->size());
+    }
+    conn_->send(std::move(frame));
+}
+
+void Session::send(const net::Frame& frame, std::string_view what) {
+    common::log::debug(TARGET, "{} >> {} {}b", conn_->peer(), what, frame->size());
+    conn_->send(frame);
+}
+
+} // namespace server::game

@@ -1,0 +1,71 @@
+// One client's conversation with the server: the opening, the sign-in and
+// the requests of a signed-in player.
+//
+// The network loop hands every packet over on its own thread; the session
+// runs them one at a time, in order, on a worker (its strand), so a slow
+// request (a key hash, a store write) holds up only this client.
+#pragma once
+
+#include "game/context.h"
+#include "game/online_registry.h"
+#include "net/connection.h"
+#include "net/worker_pool.h"
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace server::game {
+
+class Session final : public net::ConnectionHandler,
+                      public OnlinePlayer,
+                      public std::enable_shared_from_this<Session> {
+  public:
+    Session(ServerContext& ctx, std::shared_ptr<net::Connection> conn);
+
+    void on_packet(common::protocol::Packet packet) override;
+    void on_closed() override;
+    void kick(std::string_view reason) override;
+
+  private:
+    enum class Phase {
+        Opened,   // waiting for InitRequest
+        Ready,    // opening done, waiting for a sign-in
+        SignedIn, // a player's connection
+        Ended,    // refused or replaced: nothing more is done
+    };
+
+    void handle(const common::protocol::Packet& packet);
+
+    void on(const common::protocol::packet::InitRequest& p);
+    void on(const common::protocol::packet::HandshakeRequest& p);
+    void on(const common::protocol::packet::Ping& p);
+    void on(const common::protocol::packet::RequestOnlineCount& p);
+    void on(const common::protocol::packet::LeaderBoardRequest& p);
+    void on(const common::protocol::packet::AdminGenCards& p);
+    void on(const common::protocol::packet::AdminGenGold& p);
+    template <class P> void on(const P& p);
+
+    void enter(const store::Account& account, const std::string& key, bool created);
+    bool admin_only(std::string_view action);
+    void send_profile();
+    void send_inventory();
+    void send_title(common::model::ServerMessageType kind, std::string text);
+    void send(const common::protocol::Packet& packet);
+    void send(const net::Frame& frame, std::string_view what);
+
+    ServerContext& ctx_;
+    std::shared_ptr<net::Connection> conn_;
+    std::shared_ptr<net::Strand> strand_;
+
+    // Strand only.
+    Phase phase_ = Phase::Opened;
+    std::string pid_;
+    std::string key_; // the signed-in player's key, for their profile; never logged
+    bool admin_ = false;
+    bool fresh_ = false;
+    std::mt19937_64 rng_;
+};
+
+} // namespace server::game

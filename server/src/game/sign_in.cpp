@@ -1,0 +1,105 @@
+#include "game/sign_in.h"
+
+#include "game/credentials.h"
+#include "log/log.h"
+
+#include <chrono>
+
+namespace server::game {
+
+namespace {
+
+constexpr std::string_view TARGET = "server::game";
+// Everyone starts here on the leader board.
+constexpr int64_t STARTING_RATING = 1000;
+
+using Kind = SignInResult::Kind;
+
+SignInResult auth_required() { return {}; }
+SignInResult error(std::string text) { return {Kind::Error, std::move(text), {}, false}; }
+SignInResult signed_in(store::Account a, bool created) { return {Kind::SignedIn, {}, std::move(a), created}; }
+
+int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+store::NewAccount new_account(const content::StarterKit& kit, std::string id, std::string name, std::string hash) {
+    store::NewAccount a{std::move(id), std::move(name), std::move(hash), now_ms(), kit.gold, STARTING_RATING, {}, {}, {}};
+    for (const auto& [ty, rarity, count] : kit.deck) a.deck.push_back({ty, rarity, count});
+    for (const auto& [ty, rarity, count] : kit.backpack) a.backpack.push_back({ty, rarity, count});
+    for (const auto& [ty, count] : kit.items) a.items.push_back({ty, count});
+    return a;
+}
+
+// Saved credentials from the client's configuration: anything wrong just
+// brings up the sign-in window.
+SignInResult saved_credentials(ServerContext& ctx, const std::string& pid, const std::string& key,
+                               std::string_view peer) {
+    if (check_player_id(pid) || check_key(key)) return auth_required();
+    auto now = SignInThrottle::Clock::now();
+    if (!ctx.throttle.allowed(pid, now)) {
+        common::log::warn(TARGET, "{}: sign-in as {} held back after repeated wrong keys", peer, pid);
+        return auth_required();
+    }
+    auto account = ctx.store.find_account(pid);
+    if (!account) return auth_required();
+    if (!ctx.hasher.verify(account->key_hash, key)) {
+        ctx.throttle.failed(pid, now);
+        common::log::warn(TARGET, "{}: wrong saved key for {}", peer, pid);
+        return auth_required();
+    }
+    ctx.throttle.succeeded(pid);
+    return signed_in(std::move(*account), false);
+}
+
+SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const std::string& key,
+                            const std::string& name, std::string_view peer) {
+    if (auto why = check_player_id(pid)) return error(*why);
+    if (auto why = check_key(key)) return error(*why);
+    if (auto why = check_name(name)) return error(*why);
+    auto now = SignInThrottle::Clock::now();
+    if (!ctx.throttle.allowed(pid, now)) {
+        common::log::warn(TARGET, "{}: sign-in as {} held back after repeated wrong keys", peer, pid);
+        return error("Too many wrong keys for this player id: wait a minute and try again");
+    }
+    if (auto account = ctx.store.find_account(pid)) {
+        if (!ctx.hasher.verify(account->key_hash, key)) {
+            ctx.throttle.failed(pid, now);
+            common::log::warn(TARGET, "{}: wrong key for {}", peer, pid);
+            return error("Wrong key for player id " + pid);
+        }
+        ctx.throttle.succeeded(pid);
+        return signed_in(std::move(*account), false);
+    }
+    if (ctx.store.name_taken(name)) return error("The name " + name + " is taken: choose another");
+
+    auto fresh = new_account(ctx.content.catalogue.starter, pid, name, ctx.hasher.hash(key));
+    switch (ctx.store.create_account(fresh)) {
+    case store::CreateOutcome::Created:
+        break;
+    case store::CreateOutcome::NameTaken:
+        return error("The name " + name + " is taken: choose another");
+    case store::CreateOutcome::IdTaken:
+        // Someone created it between the look-up and now.
+        return error("The player id " + pid + " is taken: choose another");
+    }
+    common::log::info(TARGET, "{}: new player {} ({})", peer, pid, name);
+    return signed_in({fresh.id, fresh.name, fresh.key_hash, fresh.now}, true);
+}
+
+} // namespace
+
+SignInResult sign_in(ServerContext& ctx, const common::protocol::HandshakeMessage& m, std::string_view peer) {
+    bool has_pid = m.pid && !m.pid->empty();
+    bool has_key = m.key && !m.key->empty();
+    bool has_name = m.name && !m.name->empty();
+    if (!has_name) {
+        if (!has_pid || !has_key) return auth_required();
+        return saved_credentials(ctx, *m.pid, *m.key, peer);
+    }
+    if (!has_pid || !has_key) return error("Enter a player id, a key and a name");
+    return sign_in_window(ctx, *m.pid, *m.key, *m.name, peer);
+}
+
+} // namespace server::game

@@ -1,0 +1,90 @@
+// brasswick-server: the local game server the client connects to.
+#include "log/log.h"
+#include "options.h"
+#include "server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <pthread.h>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view TARGET = "server";
+
+// The previous run's log is kept next to the new one.
+void start_log(const std::filesystem::path& data_dir) {
+    auto log = data_dir / "server.log";
+    std::error_code ec;
+    if (std::filesystem::exists(log, ec)) std::filesystem::rename(log, data_dir / "server.log.1", ec);
+    common::log::init_from_env(log);
+    common::log::mirror_to_stderr(true);
+}
+
+bool write_port_file(const std::filesystem::path& file, uint16_t port) {
+    auto temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << port << '\n';
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    return !ec;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    auto parsed = server::parse_options(args);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        std::cerr << "brasswick-server: " << *error << "\n" << server::usage();
+        return 2;
+    }
+    auto& options = std::get<server::Options>(parsed);
+    if (options.help) {
+        std::cout << server::usage();
+        return 0;
+    }
+
+    // Signals are taken by sigwait below; every thread started later
+    // inherits this mask, so none of them is interrupted by one.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::error_code ec;
+    std::filesystem::create_directories(options.config.data_dir, ec);
+    if (ec) {
+        std::cerr << "brasswick-server: cannot create " << options.config.data_dir << ": " << ec.message() << "\n";
+        return 1;
+    }
+    start_log(options.config.data_dir);
+    common::log::info(TARGET, "brasswick-server {} starting; data in {}", BRASSWICK_VERSION,
+                      std::filesystem::absolute(options.config.data_dir).string());
+
+    std::unique_ptr<server::Server> srv;
+    try {
+        srv = std::make_unique<server::Server>(options.config);
+    } catch (const std::exception& e) {
+        common::log::error(TARGET, "Cannot start: {}", e.what());
+        return 1;
+    }
+    if (options.port_file && !write_port_file(*options.port_file, srv->port())) {
+        common::log::error(TARGET, "Cannot write the port to {}", options.port_file->string());
+        return 1;
+    }
+
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    common::log::info(TARGET, "Stopping on {}", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    srv->stop();
+    return 0;
+}

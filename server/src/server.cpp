@@ -1,0 +1,107 @@
+#include "server.h"
+
+#include "content/content.h"
+#include "game/context.h"
+#include "game/session.h"
+#include "log/log.h"
+#include "net/address.h"
+#include "net/event_loop.h"
+#include "net/worker_pool.h"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace server {
+
+namespace {
+constexpr std::string_view TARGET = "server";
+constexpr int LISTEN_BACKLOG = 512;
+} // namespace
+
+std::filesystem::path default_assets_dir() { return BRASSWICK_SERVER_ASSETS_DIR; }
+
+struct Server::Parts {
+    ServerConfig config;
+    content::Content content;
+    game::PreparedFrames frames;
+    store::PlayerStore store;
+    store::KeyHasher hasher;
+    game::OnlineRegistry online;
+    game::SignInThrottle throttle;
+    net::WorkerPool pool;
+    game::ServerContext ctx;
+    std::unique_ptr<net::NetLoop> loop;
+    std::thread loop_thread;
+    uint16_t port = 0;
+    std::string address;
+    bool stopped = false;
+
+    Parts(ServerConfig cfg, content::Content loaded, std::filesystem::path db, size_t workers, ptrdiff_t hashers)
+        : config(std::move(cfg)), content(std::move(loaded)), frames(game::PreparedFrames::build(content)),
+          store(db), hasher(config.key_cost, hashers), pool(workers),
+          ctx{content, frames, store, hasher, online, throttle, pool, config.admins} {}
+};
+
+Server::Server(ServerConfig config) {
+    auto listen = net::parse_listen_address(config.listen);
+    if (!listen) throw std::invalid_argument(fmt::format("not an address and port: {}", config.listen));
+    if (config.assets_dir.empty()) config.assets_dir = default_assets_dir();
+
+    std::filesystem::create_directories(config.data_dir);
+    ::chmod(config.data_dir.c_str(), 0700);
+
+    auto content = content::load_content(config.assets_dir);
+    common::log::info(TARGET, "Content: {} cards, {} items, {} round abilities; bundle of {} textures, {} sounds, "
+                              "{} languages, {} bytes, crc {}",
+                      content.catalogue.cards.size(), content.catalogue.items.size(),
+                      content.catalogue.round_abilities.size(), content.bundle.file.textures.size(),
+                      content.bundle.file.sounds.size(), content.bundle.file.translations.size(),
+                      content.bundle.encoded.size(), content.bundle.crc);
+
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    size_t workers = config.workers ? config.workers : std::max<size_t>(4, 2 * cores);
+    // Hashing is CPU and memory bound: no more at once than there are cores,
+    // leaving the other workers free for everybody else's requests.
+    auto hashers = static_cast<ptrdiff_t>(std::min<size_t>(cores, workers > 1 ? workers - 1 : 1));
+    auto db = config.data_dir / "server.db";
+    parts_ = std::make_unique<Parts>(std::move(config), std::move(content), db, workers, hashers);
+
+    // A client that has not read its bundle yet must not be dropped for it.
+    auto& limits = parts_->config.limits;
+    limits.max_outbound_bytes = std::max(limits.max_outbound_bytes, 2 * parts_->frames.init_with_bundle->size() + (1u << 20));
+
+    int fd = net::open_listener(*listen, LISTEN_BACKLOG);
+    parts_->port = net::bound_port(fd);
+    parts_->address = net::address_text(reinterpret_cast<const sockaddr*>(&listen->storage));
+    parts_->address = parts_->address.substr(0, parts_->address.rfind(':') + 1) + std::to_string(parts_->port);
+
+    game::ServerContext& ctx = parts_->ctx;
+    parts_->loop = std::make_unique<net::NetLoop>(fd, limits, [&ctx](const std::shared_ptr<net::Connection>& c) {
+        return std::make_shared<game::Session>(ctx, c);
+    });
+    parts_->loop_thread = std::thread([loop = parts_->loop.get()] { loop->run(); });
+    common::log::info(TARGET, "Listening on {} with {} workers; {} accounts in {}", parts_->address, workers,
+                      parts_->store.account_count(), db.string());
+}
+
+Server::~Server() { stop(); }
+
+void Server::stop() {
+    if (!parts_ || parts_->stopped) return;
+    parts_->stopped = true;
+    parts_->loop->stop();
+    parts_->loop_thread.join();
+    parts_->pool.shutdown();
+    common::log::info(TARGET, "Stopped");
+}
+
+uint16_t Server::port() const { return parts_->port; }
+const std::string& Server::address() const { return parts_->address; }
+uint32_t Server::assets_crc() const { return parts_->content.bundle.crc; }
+size_t Server::online_count() const { return parts_->online.count(); }
+
+} // namespace server

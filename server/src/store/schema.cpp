@@ -1,0 +1,79 @@
+#include "store/schema.h"
+
+#include "log/log.h"
+
+#include <fmt/format.h>
+
+#include <array>
+
+namespace server::store {
+
+namespace {
+
+// Step N turns version N into version N + 1. Never edit a released step:
+// add one.
+constexpr std::array<const char*, 1> STEPS = {
+    R"sql(
+CREATE TABLE accounts (
+    id       TEXT PRIMARY KEY,
+    name     TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    key_hash TEXT NOT NULL,
+    created  INTEGER NOT NULL
+);
+CREATE TABLE profiles (
+    player            TEXT PRIMARY KEY REFERENCES accounts(id),
+    gold              INTEGER NOT NULL CHECK (gold >= 0),
+    rating            INTEGER NOT NULL,
+    games             INTEGER NOT NULL DEFAULT 0 CHECK (games >= 0),
+    wins              INTEGER NOT NULL DEFAULT 0 CHECK (wins >= 0),
+    loses             INTEGER NOT NULL DEFAULT 0 CHECK (loses >= 0),
+    last_poor_bonus   INTEGER NOT NULL DEFAULT 0,
+    inventory_updated INTEGER NOT NULL
+);
+CREATE INDEX profiles_by_rating ON profiles (rating DESC);
+CREATE TABLE inventory_cards (
+    player TEXT NOT NULL REFERENCES accounts(id),
+    ty     TEXT NOT NULL,
+    rarity TEXT NOT NULL CHECK (rarity IN ('Normal', 'Rare', 'Epic', 'Legendary')),
+    place  TEXT NOT NULL CHECK (place IN ('deck', 'backpack')),
+    count  INTEGER NOT NULL CHECK (count > 0),
+    PRIMARY KEY (player, place, ty, rarity)
+) WITHOUT ROWID;
+CREATE TABLE inventory_items (
+    player TEXT NOT NULL REFERENCES accounts(id),
+    ty     TEXT NOT NULL,
+    count  INTEGER NOT NULL CHECK (count > 0),
+    seq    INTEGER NOT NULL,
+    PRIMARY KEY (player, ty)
+);
+)sql",
+};
+
+} // namespace
+
+int latest_schema_version() { return static_cast<int>(STEPS.size()); }
+
+int schema_version(Database& db) {
+    db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    auto st = db.prepare("SELECT version FROM schema_version");
+    return st.step() ? static_cast<int>(st.int64(0)) : 0;
+}
+
+void migrate(Database& db) {
+    std::lock_guard lock(db.mutex());
+    int version = schema_version(db);
+    if (version > latest_schema_version())
+        throw StoreError(fmt::format("the store has schema version {}, newer than this server's {}", version,
+                                     latest_schema_version()),
+                         0);
+    for (; version < latest_schema_version(); ++version) {
+        Transaction tx(db);
+        db.exec(STEPS[static_cast<size_t>(version)]);
+        db.exec("DELETE FROM schema_version");
+        db.prepare("INSERT INTO schema_version (version) VALUES (?1)").bind_all(int64_t{version + 1}).run();
+        tx.commit();
+        common::log::info("server::store", "Store upgraded to schema version {}", version + 1);
+    }
+}
+
+} // namespace server::store
