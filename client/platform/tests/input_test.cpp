@@ -32,6 +32,9 @@ struct KeyFrameCase {
     std::vector<FrameState> expected;           // state read during each frame
 };
 
+// Printed by name in test listings
+void PrintTo(const KeyFrameCase &c, std::ostream *out) { *out << c.name; }
+
 class WindowKeyFrames : public WindowTest, public ::testing::WithParamInterface<KeyFrameCase> {};
 
 TEST_P(WindowKeyFrames, PressedAndReleasedLastOneFrame)

@@ -47,6 +47,9 @@ struct GroupingCase {
     std::vector<std::string> expectedCalls;
 };
 
+// Printed by name in test listings
+void PrintTo(const GroupingCase &c, std::ostream *out) { *out << c.name; }
+
 class RenderBatchGrouping : public ::testing::TestWithParam<GroupingCase> {};
 
 TEST_P(RenderBatchGrouping, RunsOfSameTextureAndPrimitiveShareADrawCall)

@@ -105,6 +105,9 @@ struct PlacementCase {
     std::vector<Probe> probes;
 };
 
+// Printed by name in test listings
+void PrintTo(const PlacementCase &c, std::ostream *out) { *out << c.name; }
+
 class WindowTexturePlacement : public WindowTest, public ::testing::WithParamInterface<PlacementCase> {};
 
 // A 64 x 32 texture, left half red and right half blue, on black
@@ -216,6 +219,9 @@ struct ShapeCase {
     std::vector<Probe> probes;
     int tolerance = 0;
 };
+
+// Printed by name in test listings
+void PrintTo(const ShapeCase &c, std::ostream *out) { *out << c.name; }
 
 class WindowShapes : public WindowTest, public ::testing::WithParamInterface<ShapeCase> {};
 

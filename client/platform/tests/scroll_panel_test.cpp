@@ -33,6 +33,9 @@ struct PanelCase {
     Vector2 expectedScroll;
 };
 
+// Printed by name in test listings
+void PrintTo(const PanelCase &c, std::ostream *out) { *out << c.name; }
+
 class WindowScrollPanel : public WindowTest, public ::testing::WithParamInterface<PanelCase> {
 protected:
     void SetUp() override

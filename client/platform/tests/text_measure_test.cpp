@@ -54,6 +54,9 @@ struct MeasureCase {
     Vector2 expected;
 };
 
+// Printed by name in test listings
+void PrintTo(const MeasureCase &c, std::ostream *out) { *out << c.name; }
+
 class TextMeasure : public ::testing::TestWithParam<MeasureCase> {};
 
 TEST_P(TextMeasure, FollowsRaylibRules)
@@ -110,6 +113,9 @@ struct DecodeCase {
     int codepoint;
     int size;
 };
+
+// Printed by name in test listings
+void PrintTo(const DecodeCase &c, std::ostream *out) { *out << c.name; }
 
 class Utf8Decode : public ::testing::TestWithParam<DecodeCase> {};
 

@@ -46,6 +46,9 @@ struct BadWaveCase {
     std::vector<unsigned char> bytes;
 };
 
+// Printed by name in test listings
+void PrintTo(const BadWaveCase &c, std::ostream *out) { *out << c.name; }
+
 class WaveDecodeRejects : public ::testing::TestWithParam<BadWaveCase> {};
 
 TEST_P(WaveDecodeRejects, ReturnsAnEmptyWave)
