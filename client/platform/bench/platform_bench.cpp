@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -24,6 +25,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// CPU seconds used by the whole process so far (all threads)
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec)*1e-9;
+}
+
+// Other work on the machine skews wall times: print the load next to them
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string oneMinute;
+    in >> oneMinute;
+    return oneMinute.empty()? "unknown" : oneMinute;
+}
 
 std::vector<unsigned char> ReadBytes(const std::string &path)
 {
@@ -163,21 +181,28 @@ void FontFigures()
     }
     std::vector<FontJob> jobs = ClientFontJobs(regular, bold);
     std::vector<int> codepoints = ClientCodepoints();
-    std::printf("fonts: %zu fonts x %zu code points (goal: all in <= 300 ms)\n", jobs.size(), codepoints.size());
+    std::printf("fonts: %zu fonts x %zu code points (goal: all in <= 300 ms); load average %s on %u cores\n",
+                jobs.size(), codepoints.size(), LoadAverage().c_str(), std::thread::hardware_concurrency());
 
     const int runs = 3;
-    double best = 1e9;
+    double best = 1e9, bestCpu = 0;
     long long atlasPixels = 0;
-    for (int r = 0; r < runs; r++) best = std::min(best, BakeOnWindowThread(jobs, codepoints, atlasPixels));
-    std::printf("  LoadFontFromMemory, window thread only : %7.1f ms (best of %d), atlases %.1f Mpx\n", best*1000, runs, atlasPixels/1e6);
-
-    double bestWorkers = 1e9, upload = 0;
     for (int r = 0; r < runs; r++) {
-        double u = 0;
-        double s = BakeOnWorkers(jobs, codepoints, 2, u);
-        if (s < bestWorkers) { bestWorkers = s; upload = u; }
+        double cpuStart = ProcessCpuSeconds();
+        double seconds = BakeOnWindowThread(jobs, codepoints, atlasPixels);
+        if (seconds < best) { best = seconds; bestCpu = ProcessCpuSeconds() - cpuStart; }
     }
-    std::printf("  2 workers rasterise, window uploads    : %7.1f ms (best of %d), of which uploads %.1f ms\n", bestWorkers*1000, runs, upload*1000);
+    std::printf("  LoadFontFromMemory, window thread only : %7.1f ms wall, %7.1f ms CPU (best of %d), atlases %.1f Mpx\n",
+                best*1000, bestCpu*1000, runs, atlasPixels/1e6);
+
+    double bestWorkers = 1e9, workersCpu = 0, upload = 0;
+    for (int r = 0; r < runs; r++) {
+        double u = 0, cpuStart = ProcessCpuSeconds();
+        double seconds = BakeOnWorkers(jobs, codepoints, 2, u);
+        if (seconds < bestWorkers) { bestWorkers = seconds; upload = u; workersCpu = ProcessCpuSeconds() - cpuStart; }
+    }
+    std::printf("  2 workers rasterise, window uploads    : %7.1f ms wall, %7.1f ms CPU (best of %d), uploads %.1f ms of it\n",
+                bestWorkers*1000, workersCpu*1000, runs, upload*1000);
     BakeStages(jobs, codepoints);
 }
 
