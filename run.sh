@@ -1,8 +1,34 @@
 #!/usr/bin/env bash
-# Sets everything up, starts the local server and the client connected to it.
+# Sets everything up, starts the local server (unless one already listens on 63444) and the
+# client connected to it. The client runs in var/client/, where its log.txt and cfg land.
+# Without a display the client runs inside Xvfb and var/client/screenshot.png is refreshed every
+# few seconds. BRASSWICK_RUN_SECONDS=n ends the run after n seconds; otherwise close the window
+# (or press Ctrl-C).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-echo "The client and the server are not built yet: only the shared library and tools exist so far."
+
+root=$PWD
+if [ -x build/server/brasswick-server ] && ! (exec 3<>/dev/tcp/127.0.0.1/63444) 2>/dev/null; then
+  mkdir -p var/server
+  build/server/brasswick-server >>var/server/server.out 2>&1 &
+  server=$!
+  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+fi
+
+mkdir -p var/client && cd var/client
+client=("$root/build/client/brasswick" server_addr=127.0.0.1)
+limit=(); [ -n "${BRASSWICK_RUN_SECONDS:-}" ] && limit=(timeout -s INT "$BRASSWICK_RUN_SECONDS")
+if [ -n "${DISPLAY:-}" ]; then
+  "${limit[@]}" "${client[@]}" || true
+else
+  echo "No display: running the client in Xvfb, screenshots in var/client/screenshot.png"
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    "$@" & client=$!
+    trap "kill $client 2>/dev/null" INT TERM
+    sleep 4; xdotool mousemove 668 450
+    while kill -0 $client 2>/dev/null; do import -window root screenshot.png 2>/dev/null; sleep 5; done
+    wait $client' _ "${limit[@]}" "${client[@]}" || true
+fi
