@@ -1,0 +1,95 @@
+// Client benchmarks; they need a display (run under xvfb-run on a headless
+// machine), since fonts end up as GPU textures.
+//
+//   FontBake/loader           the renderer's start-up loader: 86 fonts, rasterised
+//                             on worker threads, uploaded on this one
+//   FontBake/one_thread       the same fonts through LoadFontFromMemory, one
+//                             after the other: what the loader is measured against
+//   FontBake/rasterise_only   the CPU share alone (LoadFontData + GenImageFontAtlas),
+//                             one thread
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "raylib.h"
+#include "render/fonts.h"
+#include "render/renderer.h"
+
+namespace {
+
+using namespace client::renderer;
+
+void unload_fonts(RlBackend& rl) {
+    for (auto& [name, font] : rl.fonts) UnloadFont(font);
+    rl.fonts.clear();
+}
+
+void BM_FontBakeLoader(benchmark::State& state) {
+    auto& rl = client::renderer::rl();
+    for (auto _ : state) {
+        rl.load_fonts();
+        state.PauseTiming();
+        unload_fonts(rl);
+        state.ResumeTiming();
+    }
+    state.counters["fonts"] = 86;
+}
+
+void BM_FontBakeOneThread(benchmark::State& state) {
+    const std::vector<int> codepoints = font_codepoints();
+    const std::vector<FontSpec> specs = font_specs();
+    std::vector<Font> fonts;
+    for (auto _ : state) {
+        for (const FontSpec& spec : specs) {
+            fonts.push_back(LoadFontFromMemory(".ttf", spec.ttf.data(), static_cast<int>(spec.ttf.size()), spec.size,
+                                               const_cast<int*>(codepoints.data()),
+                                               static_cast<int>(codepoints.size())));
+        }
+        state.PauseTiming();
+        for (const Font& font : fonts) UnloadFont(font);
+        fonts.clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_FontRasteriseOnly(benchmark::State& state) {
+    const std::vector<int> codepoints = font_codepoints();
+    const std::vector<FontSpec> specs = font_specs();
+    for (auto _ : state) {
+        for (const FontSpec& spec : specs) {
+            BakedFont baked = bake_font(spec, codepoints);
+            state.PauseTiming();
+            UnloadImage(baked.atlas);
+            UnloadFontData(baked.glyphs, baked.glyph_count);
+            MemFree(baked.recs);
+            state.ResumeTiming();
+        }
+    }
+}
+
+BENCHMARK(BM_FontBakeLoader)->Name("FontBake/loader")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FontBakeOneThread)->Name("FontBake/one_thread")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FontRasteriseOnly)->Name("FontBake/rasterise_only")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetTraceLogLevel(LOG_WARNING);
+    SetConfigFlags(FLAG_WINDOW_HIDDEN);
+    bind_rl_thread();
+    InitWindow(320, 240, "Brasswick benchmarks");
+    if (!IsWindowReady()) {
+        std::fputs("client_bench needs a display: run it under xvfb-run\n", stderr);
+        return 1;
+    }
+    create_rl(320, 240);
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
