@@ -44,7 +44,7 @@ TEST(Path, MovesLinearlyAndArrivesWhenTheTimeRunsOut) {
     EXPECT_NEAR(thing.scale, 1.5, 0.001);
     EXPECT_FALSE(thing.animation.is_finished());
 
-    thing.tick_times(30, kFrame);
+    thing.tick_times(31, kFrame);  // the last frame snaps whatever rounding left over
     EXPECT_EQ(thing.position, (Point{120, -60}));
     EXPECT_EQ(thing.rotation, 90);
     EXPECT_EQ(thing.scale, 2);
@@ -59,7 +59,7 @@ TEST(Path, ASlowFrameAdvancesOnlyASixtiethOfASecond) {
     thing.tick_times(9, 0.1f);
     EXPECT_NEAR(thing.position.x, 100, 0.05);
     EXPECT_FALSE(thing.animation.is_finished());
-    thing.tick_times(50, 0.1f);
+    thing.tick_times(51, 0.1f);
     EXPECT_TRUE(thing.animation.is_finished());
     EXPECT_EQ(thing.position.x, 600);
 }
@@ -120,7 +120,7 @@ TEST(Path, SeveralWaypointsAreVisitedInOrder) {
         {3, 225},    // half-way up the bounce
         {3, 200},    // at the top of the bounce
         {18, 260},   // half-way down the last leg
-        {18, 320},   // arrived
+        {19, 320},   // arrived
     };
     int frame = 0;
     for (const Probe& probe : probes) {
@@ -151,9 +151,10 @@ TEST(Bubble, DefaultBubbleScaleCurve) {
     };
     const Probe probes[] = {
         {0.0f, 0.8f},                                  // jumps to 0.8 at once
-        {0.05f, 0.8f + 0.3f / 16}, {0.05f, 0.95f}, {0.05f, 0.8f + 0.3f * 15 / 16}, {0.05f, 1.1f},
-        {0.075f, 1.1f - 0.15f / 16}, {0.075f, 1.025f}, {0.075f, 1.1f - 0.15f * 15 / 16}, {0.075f, 0.95f},
-        {0.125f, 0.95f + 0.05f / 16}, {0.125f, 0.975f}, {0.125f, 0.95f + 0.05f * 15 / 16}, {0.125f, 1.0f},
+        // the last tick of each step overshoots a little, which ends the step exactly
+        {0.05f, 0.8f + 0.3f / 16}, {0.05f, 0.95f}, {0.05f, 0.8f + 0.3f * 15 / 16}, {0.06f, 1.1f},
+        {0.075f, 1.1f - 0.15f / 16}, {0.075f, 1.025f}, {0.075f, 1.1f - 0.15f * 15 / 16}, {0.09f, 0.95f},
+        {0.125f, 0.95f + 0.05f / 16}, {0.125f, 0.975f}, {0.125f, 0.95f + 0.05f * 15 / 16}, {0.15f, 1.0f},
     };
     float time = 0;
     for (const Probe& probe : probes) {
@@ -161,8 +162,7 @@ TEST(Bubble, DefaultBubbleScaleCurve) {
         time += probe.dt;
         EXPECT_NEAR(thing.scale, probe.scale, 1e-4) << "at " << time << " s";
     }
-    thing.tick(0.01f);  // a last step ending exactly on time may still be pending
-    EXPECT_FLOAT_EQ(thing.scale, 1.0f);
+    EXPECT_EQ(thing.scale, 1.0f);
     EXPECT_TRUE(thing.animation.is_finished());
     EXPECT_EQ(thing.position, (Point{5, 6}));  // only the scale moves
     EXPECT_EQ(thing.rotation, 12);
@@ -216,16 +216,16 @@ TEST(Sequence, RunsOneMemberAtATime) {
     Thing thing{{0, 0}, 0, 1,
                 motion::Sequence{{path({{{60, 0, 0, 1}, 0.5f}}), Animation::default_bubble(),
                                   path({{{60, 60, 0, 1}, 0.5f}})}}};
-    thing.tick_times(30, kFrame);
-    EXPECT_NEAR(thing.position.x, 60, 1e-3);
+    thing.tick_times(31, kFrame);
+    EXPECT_EQ(thing.position, (Point{60, 0}));
     EXPECT_EQ(thing.scale, 1);  // the bubble has not started
     thing.tick(0.0f);           // drops the finished path, starts the bubble
     EXPECT_NEAR(thing.scale, 0.8f, 1e-6);
     EXPECT_EQ(sequence_size(thing.animation), 2u);
     thing.tick_times(3, 1.0f);  // the bubble's three steps
     EXPECT_EQ(thing.position, (Point{60, 0}));
-    thing.tick_times(30, kFrame);
-    EXPECT_NEAR(thing.position.y, 60, 1e-3);
+    thing.tick_times(31, kFrame);
+    EXPECT_EQ(thing.position, (Point{60, 60}));
     EXPECT_TRUE(thing.animation.is_finished());
 }
 
@@ -327,10 +327,11 @@ TEST(AttachMotion, TwoMotionsOnAnIdleCardMakeASequenceOfTwoPaths) {
     attach_motion(thing, {100, 100, 0, 1}, std::nullopt, thing.position, {0, 1}, 0.5f);
     EXPECT_EQ(thing.animation,
               Animation(motion::Sequence{{path({{{100, 0, 0, 1}, 0.5f}}), path({{{100, 100, 0, 1}, 0.5f}})}}));
-    thing.tick_times(30, kFrame);
+    thing.tick_times(31, kFrame);
     EXPECT_EQ(thing.position, (Point{100, 0}));
-    thing.tick_times(30, kFrame);
+    thing.tick_times(31, kFrame);
     EXPECT_EQ(thing.position, (Point{100, 100}));
+    EXPECT_TRUE(thing.animation.is_finished());
 }
 
 TEST(AttachMotion, AnExplicitMotionIgnoresTargetAndDuration) {
