@@ -1,5 +1,7 @@
 // Client benchmarks; they need a display (run under xvfb-run on a headless
-// machine), since fonts end up as GPU textures.
+// machine), since fonts end up as GPU textures. The CPU column is the whole
+// process's CPU time, so that the worker threads count: on a busy machine the
+// wall time grows with the load (printed first) while the CPU time does not.
 //
 //   FontBake/loader           the renderer's start-up loader: 86 fonts, rasterised
 //                             on worker threads, uploaded on this one
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "raylib.h"
@@ -69,9 +72,9 @@ void BM_FontRasteriseOnly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_FontBakeLoader)->Name("FontBake/loader")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_FontBakeOneThread)->Name("FontBake/one_thread")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FontRasteriseOnly)->Name("FontBake/rasterise_only")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FontBakeLoader)->Name("FontBake/loader")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_FontBakeOneThread)->Name("FontBake/one_thread")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_FontRasteriseOnly)->Name("FontBake/rasterise_only")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -85,7 +88,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     create_rl(320, 240);
-    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("cores: %u, load average: %.2f\n", std::thread::hardware_concurrency(), load[0]);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
