@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace server::testing {
@@ -24,6 +25,12 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// A copy of the test assets to break or extend.
+void copy_fixture_assets(const std::filesystem::path& to);
+void write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+void write_file(const std::filesystem::path& file, std::string_view text);
+std::string read_file(const std::filesystem::path& file);
 
 // Cheap hashing: the tests sign in hundreds of times, and the cost does not
 // change what the protocol does.
