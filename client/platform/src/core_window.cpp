@@ -18,6 +18,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -171,6 +172,12 @@ void InitWindow(int width, int height, const char *title)
         return;
     }
     if (gCore.flags & FLAG_MSAA_4X_HINT) glEnable(GL_MULTISAMPLE);
+
+    // Centred in the monitor's work area, title bar kept on screen
+    int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+    glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &areaX, &areaY, &areaWidth, &areaHeight);
+    if ((areaWidth > 0) && (areaHeight > 0))
+        glfwSetWindowPos(window, std::max(areaX, areaX + (areaWidth - gCore.screenWidth)/2), std::max(areaY, areaY + (areaHeight - gCore.screenHeight)/2));
 
     glfwSetWindowSizeCallback(window, OnWindowSize);
     glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
