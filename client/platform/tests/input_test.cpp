@@ -198,8 +198,9 @@ TEST_F(WindowInput, XServerMouseEventsArrive)
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool not installed";
     SetWindowPosition(0, 0);
     NextFrame();
-    std::string command = std::string("xdotool search --name '^") + kWindowTitle + "$' | head -1 | "
-                          "xargs -I{} xdotool mousemove --window {} 77 66 mousedown 1";
+    // Raised first: windows of tests running in parallel may overlap this one
+    std::string command = std::string("xdotool search --name '^") + WindowTitle() + "$' | head -1 | "
+                          "xargs -I{} xdotool windowraise {} mousemove --window {} 77 66 mousedown 1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     bool pressed = false;
     for (int i = 0; (i < 200) && !pressed; i++) {

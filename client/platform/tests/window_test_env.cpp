@@ -1,15 +1,23 @@
 #include "window_test_env.h"
 
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace platform_test {
+
+const char *WindowTitle()
+{
+    static const std::string title = "brasswick-platform-tests-" + std::to_string(getpid());
+    return title.c_str();
+}
 
 void EnsureWindow()
 {
     if (IsWindowReady()) return;
     SetTraceLogLevel(LOG_WARNING);
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_BORDERLESS_WINDOWED_MODE);
-    InitWindow(kWindowWidth, kWindowHeight, kWindowTitle);
+    InitWindow(kWindowWidth, kWindowHeight, WindowTitle());
 }
 
 Image Frame(Color background, const std::function<void()> &draw)

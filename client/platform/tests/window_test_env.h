@@ -11,7 +11,9 @@ namespace platform_test {
 
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;
-constexpr const char *kWindowTitle = "brasswick-platform-tests";
+
+// Title unique to this process: tests running in parallel share one X server
+const char *WindowTitle();
 
 void EnsureWindow();                                   // opens the window on first use
 Image Frame(Color background, const std::function<void()> &draw);   // clear, draw, read back (before the swap)
