@@ -249,6 +249,29 @@ void RlBackend::end_scissor_mode() {
     }
 }
 
+// ---- Off-screen targets ----------------------------------------------------------------
+
+void RlBackend::begin_canvas_mode(RenderTexture2D target) {
+    rlDrawRenderBatchActive();
+    if (scissors_.active()) rlDisableScissorTest();
+    window_scissors_ = std::exchange(scissors_, ScissorStack{});
+    window_screen_ = std::exchange(screen, Point{static_cast<float>(target.texture.width),
+                                                 static_cast<float>(target.texture.height)});
+    window_debug_outline_ = std::exchange(debug_outline, false);
+    BeginTextureMode(target);
+}
+
+void RlBackend::end_canvas_mode() {
+    EndTextureMode();
+    scissors_ = std::exchange(window_scissors_, ScissorStack{});
+    screen = window_screen_;
+    debug_outline = window_debug_outline_;
+    if (const auto clip = scissors_.active()) {
+        rlEnableScissorTest();
+        apply_scissor(*clip);
+    }
+}
+
 // ---- GUI state -----------------------------------------------------------------------
 
 void RlBackend::gui_slider_set(std::string_view name, bool dragging, float value) {

@@ -114,6 +114,12 @@ public:
     void begin_scissor_mode(Rect clip);
     void end_scissor_mode();
 
+    // -- Drawing into an off-screen target (card faces). Until the end, the
+    // target is the screen: culling uses its size, the window's clips and the
+    // debug outline are set aside and restored afterwards.
+    void begin_canvas_mode(RenderTexture2D target);
+    void end_canvas_mode();
+
     // -- GUI state
     void gui_slider_set(std::string_view name, bool dragging, float value);
     // Frame loop, after the update: clears the per-frame GUI flags and counts
@@ -153,6 +159,11 @@ private:
     void apply_scissor(Rect clip);
 
     ScissorStack scissors_;
+
+    // What begin_canvas_mode set aside.
+    ScissorStack window_scissors_;
+    Point window_screen_;
+    bool window_debug_outline_ = false;
 };
 
 // ---- 3. The global renderer ----------------------------------------------------------
