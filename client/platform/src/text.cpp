@@ -24,6 +24,7 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -181,12 +182,11 @@ Image PackGlyphs(const GlyphInfo *glyphs, int count, int padding, Rectangle *rec
     const int bytesPerPixel = greyAlpha? 2 : 1;
     unsigned char *pixels = static_cast<unsigned char *>(greyAlpha? std::malloc(pixelCount*2) : std::calloc(pixelCount, 1));
     if (pixels == nullptr) return Image{};
-    if (greyAlpha) {
-        const unsigned char blank[2] = { 255, 0 };
-        std::uint16_t pattern;
-        std::memcpy(&pattern, blank, 2);
-        std::fill_n(reinterpret_cast<std::uint16_t *>(pixels), pixelCount, pattern);
-    }
+    // Grey+alpha pixels are written as 16-bit words: grey in the low byte on little-endian
+    // machines, in the high byte otherwise, so memory holds grey then alpha either way
+    const bool little = std::endian::native == std::endian::little;
+    const int greyShift = little? 0 : 8, alphaShift = little? 8 : 0;
+    if (greyAlpha) std::fill_n(reinterpret_cast<std::uint16_t *>(pixels), pixelCount, static_cast<std::uint16_t>(255u << greyShift));
     for (int i = 0; i < count; i++) {
         const Image &glyph = glyphs[i].image;
         if ((glyph.data == nullptr) || (glyph.format != PIXELFORMAT_UNCOMPRESSED_GRAYSCALE)) continue;
@@ -194,8 +194,13 @@ Image PackGlyphs(const GlyphInfo *glyphs, int count, int padding, Rectangle *rec
         for (int row = 0; row < glyph.height; row++) {
             unsigned char *dst = pixels + ((static_cast<size_t>(recs[i].y) + row)*width + static_cast<size_t>(recs[i].x))*bytesPerPixel;
             const unsigned char *line = src + static_cast<size_t>(row)*glyph.width;
-            if (!greyAlpha) std::memcpy(dst, line, glyph.width);
-            else for (int col = 0; col < glyph.width; col++) dst[col*2 + 1] = line[col];
+            if (!greyAlpha) {
+                std::memcpy(dst, line, glyph.width);
+                continue;
+            }
+            std::uint16_t *words = reinterpret_cast<std::uint16_t *>(dst);
+            for (int col = 0; col < glyph.width; col++)
+                words[col] = static_cast<std::uint16_t>((255u << greyShift) | (static_cast<unsigned>(line[col]) << alphaShift));
         }
     }
     return Image{ pixels, width, height, 1, greyAlpha? PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA : PIXELFORMAT_UNCOMPRESSED_GRAYSCALE };
