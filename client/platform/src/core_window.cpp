@@ -19,6 +19,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +63,7 @@ struct FpsState {
 CoreState gCore;
 TimeState gTime;
 FpsState gFps;
-int gTraceLogLevel = LOG_INFO;
+std::atomic<int> gTraceLogLevel{ LOG_INFO };    // read by font-baking worker threads
 
 //----------------------------------------------------------------------------------
 // Module functions

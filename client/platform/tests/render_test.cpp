@@ -183,14 +183,17 @@ TEST_F(WindowRender, NestedScissorsClipToTheInnerRectangleThenTheOuterAgain)
     UnloadImage(image);
 }
 
-TEST_F(WindowRender, ScissorModeTakesYFromTheTop)
+TEST_F(WindowRender, ScissorModeTakesYFromTheTopAndClearStaysInside)
 {
     Image image = Frame(kBlack, [] {
+        DrawRectangle(0, 0, 5, 5, kYellow);     // pending: drawn before the clear, not wiped by it
         BeginScissorMode(10, 10, 20, 20);
-        DrawRectangle(0, 0, 100, 100, kRed);
+        ClearBackground(kRed);
+        DrawRectangle(0, 0, 15, 15, kGreen);
         EndScissorMode();
     });
-    ExpectPixels(image, { { 10, 10, kRed }, { 29, 29, kRed }, { 30, 15, kBlack }, { 15, 30, kBlack } });
+    ExpectPixels(image, { { 2, 2, kYellow }, { 10, 10, kGreen }, { 14, 14, kGreen }, { 29, 29, kRed },
+                          { 9, 12, kBlack }, { 30, 15, kBlack }, { 15, 30, kBlack } });
     UnloadImage(image);
 }
 
