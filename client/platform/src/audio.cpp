@@ -111,6 +111,7 @@ void CloseAudioDevice(void)
     gAudio.device = nullptr;
 }
 
+// Output device open
 bool IsAudioDeviceReady(void) { return gAudio.context != nullptr; }
 
 // Global volume, 0..1
@@ -120,6 +121,7 @@ void SetMasterVolume(float volume)
     if (gAudio.context != nullptr) alListenerf(AL_GAIN, volume);
 }
 
+// Global volume
 float GetMasterVolume(void) { return gAudio.masterVolume; }
 
 //----------------------------------------------------------------------------------
@@ -164,11 +166,13 @@ Wave LoadWaveFromMemory(const char *fileType, const unsigned char *fileData, int
     return wave;
 }
 
+// Wave has samples and a format
 bool IsWaveValid(Wave wave)
 {
     return (wave.data != nullptr) && (wave.frameCount > 0) && (wave.sampleRate > 0) && (wave.sampleSize > 0) && (wave.channels > 0);
 }
 
+// Free wave samples
 void UnloadWave(Wave wave) { std::free(wave.data); }
 
 //----------------------------------------------------------------------------------
@@ -212,6 +216,7 @@ Sound LoadSoundFromWave(Wave wave)
     return sound;
 }
 
+// Stop and release a sound
 void UnloadSound(Sound sound)
 {
     rAudioBuffer *buffer = sound.stream.buffer;
@@ -231,12 +236,14 @@ void PlaySound(Sound sound)
     alSourcePlay(sound.stream.buffer->source);
 }
 
+// Stop playing
 void StopSound(Sound sound)
 {
     if ((sound.stream.buffer == nullptr) || (gAudio.context == nullptr)) return;
     alSourceStop(sound.stream.buffer->source);
 }
 
+// Sound is playing now
 bool IsSoundPlaying(Sound sound)
 {
     if ((sound.stream.buffer == nullptr) || (gAudio.context == nullptr)) return false;

@@ -214,6 +214,7 @@ bool WindowShouldClose(void)
     return gCore.ready? gCore.shouldClose : true;
 }
 
+// Window and context exist
 bool IsWindowReady(void) { return gCore.ready; }
 
 // Window size changed during the last frame's event polling
@@ -229,21 +230,26 @@ void MaximizeWindow(void)
     }
 }
 
+// Move the window (top-left corner, screen pixels)
 void SetWindowPosition(int x, int y)
 {
     if (gCore.ready) glfwSetWindowPos(gCore.window, x, y);
 }
 
+// Resize the window; IsWindowResized reports it after the next poll
 void SetWindowSize(int width, int height)
 {
     if (gCore.ready) glfwSetWindowSize(gCore.window, width, height);
 }
 
+// Window size in screen pixels
 int GetScreenWidth(void) { return gCore.screenWidth; }
 int GetScreenHeight(void) { return gCore.screenHeight; }
+// Framebuffer size in pixels
 int GetRenderWidth(void) { return gCore.renderWidth; }
 int GetRenderHeight(void) { return gCore.renderHeight; }
 
+// Put UTF-8 text on the clipboard
 void SetClipboardText(const char *text)
 {
     if (gCore.ready && (text != nullptr)) glfwSetClipboardString(gCore.window, text);
@@ -255,6 +261,7 @@ const char *GetClipboardText(void)
     return gCore.ready? glfwGetClipboardString(gCore.window) : nullptr;
 }
 
+// Show the system cursor over the window
 void ShowCursor(void)
 {
     if (!gCore.ready) return;
@@ -262,6 +269,7 @@ void ShowCursor(void)
     gCore.cursorHidden = false;
 }
 
+// Hide the system cursor over the window (it still moves)
 void HideCursor(void)
 {
     if (!gCore.ready) return;
@@ -269,6 +277,7 @@ void HideCursor(void)
     gCore.cursorHidden = true;
 }
 
+// System cursor hidden by HideCursor
 bool IsCursorHidden(void) { return gCore.cursorHidden; }
 
 //----------------------------------------------------------------------------------
@@ -343,6 +352,7 @@ void BeginScissorMode(int x, int y, int width, int height)
     rlScissor(x, CurrentTargetHeight() - (y + height), width, height);
 }
 
+// Stop clipping
 void EndScissorMode(void) { rlDisableScissorTest(); }
 
 //----------------------------------------------------------------------------------
@@ -400,6 +410,7 @@ void WaitTime(double seconds)
 // Flags applied by the next InitWindow
 void SetConfigFlags(unsigned int flags) { gCore.flags |= flags; }
 
+// Lowest level TraceLog prints
 void SetTraceLogLevel(int logLevel) { gTraceLogLevel = logLevel; }
 
 // Print "LEVEL: message" to standard output in one write; LOG_FATAL ends the program
@@ -426,5 +437,6 @@ void TraceLog(int logLevel, const char *text, ...)
     if (logLevel == LOG_FATAL) std::exit(EXIT_FAILURE);
 }
 
+// Zeroed allocation, freed with MemFree
 void *MemAlloc(unsigned int size) { return std::calloc(size, 1); }
 void MemFree(void *ptr) { std::free(ptr); }

@@ -162,6 +162,7 @@ bool IsKeyReleased(int key)
     return ValidKey(key) && (gInput.previousKey[key] == 1) && (gInput.currentKey[key] == 0);
 }
 
+// Key is not held
 bool IsKeyUp(int key) { return !IsKeyDown(key); }
 
 // Next queued key press, 0 when the queue is empty
@@ -183,6 +184,7 @@ bool IsMouseButtonPressed(int button)
     return ValidButton(button) && (gInput.previousButton[button] == 0) && (gInput.currentButton[button] == 1);
 }
 
+// Button is held
 bool IsMouseButtonDown(int button) { return ValidButton(button) && (gInput.currentButton[button] == 1); }
 
 // Button went up since the previous frame
@@ -191,8 +193,10 @@ bool IsMouseButtonReleased(int button)
     return ValidButton(button) && (gInput.previousButton[button] == 1) && (gInput.currentButton[button] == 0);
 }
 
+// Button is not held
 bool IsMouseButtonUp(int button) { return !IsMouseButtonDown(button); }
 
+// Mouse position in window pixels
 int GetMouseX(void) { return static_cast<int>(gInput.position.x); }
 int GetMouseY(void) { return static_cast<int>(gInput.position.y); }
 Vector2 GetMousePosition(void) { return gInput.position; }
@@ -203,4 +207,5 @@ float GetMouseWheelMove(void)
     return (std::fabs(gInput.wheel.x) > std::fabs(gInput.wheel.y))? gInput.wheel.x : gInput.wheel.y;
 }
 
+// Wheel movement since the previous frame, both axes
 Vector2 GetMouseWheelMoveV(void) { return gInput.wheel; }

@@ -457,14 +457,19 @@ void rlVertex3f(float x, float y, float z)
     EmitImmediatePrimitive();
 }
 
+// Add a vertex at depth 0
 void rlVertex2f(float x, float y) { rlVertex3f(x, y, 0.0f); }
 void rlVertex2i(int x, int y) { rlVertex3f(static_cast<float>(x), static_cast<float>(y), 0.0f); }
 
+// Texture coordinate of the next vertices
 void rlTexCoord2f(float x, float y) { gImmediate.u = x; gImmediate.v = y; }
+// Normals are not batched: shaders that read one see (0, 0, 1)
 void rlNormal3f(float, float, float) {}
 
+// Colour of the next vertices
 void rlColor4ub(unsigned char r, unsigned char g, unsigned char b, unsigned char a) { gImmediate.color = Color{ r, g, b, a }; }
 
+// Colour of the next vertices, channels 0..1
 void rlColor4f(float x, float y, float z, float w)
 {
     auto byte = [](float f) { return static_cast<unsigned char>(std::fmin(std::fmax(f, 0.0f), 1.0f)*255.0f); };
@@ -512,6 +517,7 @@ void rlScissor(int x, int y, int width, int height)
     glScissor(x, y, width, height);
 }
 
+// Defaults: the 1x1 white texture and the plain shader
 unsigned int rlGetTextureIdDefault(void) { return gRenderer.defaultTexture; }
 unsigned int rlGetShaderIdDefault(void) { return gRenderer.defaultShader; }
 int *rlGetShaderLocsDefault(void) { return gRenderer.defaultLocs; }

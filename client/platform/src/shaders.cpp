@@ -156,6 +156,7 @@ Shader LoadShaderFromMemory(const char *vsCode, const char *fsCode)
     return shader;
 }
 
+// Program linked and location table present
 bool IsShaderValid(Shader shader) { return (shader.id > 0) && (shader.locs != nullptr); }
 
 // Location of a uniform, -1 when the program has none (or the compiler removed it)
@@ -180,6 +181,7 @@ void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformT
     SetShaderValueV(shader, locIndex, value, uniformType, 1);
 }
 
+// Set a uniform array of `count` elements
 void SetShaderValueV(Shader shader, int locIndex, const void *value, int uniformType, int count)
 {
     if (!GpuReady() || (shader.id == 0) || (locIndex < 0) || (value == nullptr) || (count < 1)) return;

@@ -107,6 +107,7 @@ void DrawCircle(int centerX, int centerY, float radius, Color color)
     DrawCircleV(Vector2{ static_cast<float>(centerX), static_cast<float>(centerY) }, radius, color);
 }
 
+// Draw a filled circle (36 segments)
 void DrawCircleV(Vector2 center, float radius, Color color)
 {
     DrawCircleSector(center, radius, 0.0f, 360.0f, 36, color);
@@ -149,11 +150,13 @@ void DrawRectangle(int posX, int posY, int width, int height, Color color)
     DrawRectangleRec(Rectangle{ static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width), static_cast<float>(height) }, color);
 }
 
+// Draw a filled rectangle
 void DrawRectangleV(Vector2 position, Vector2 size, Color color)
 {
     DrawRectangleRec(Rectangle{ position.x, position.y, size.x, size.y }, color);
 }
 
+// Draw a filled rectangle
 void DrawRectangleRec(Rectangle rec, Color color)
 {
     PlainQuad(rec.x, rec.y, rec.x + rec.width, rec.y + rec.height, color);

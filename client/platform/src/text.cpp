@@ -348,6 +348,7 @@ Font LoadFontFromMemory(const char *fileType, const unsigned char *fileData, int
     return font;
 }
 
+// Font has glyphs, rectangles and an atlas
 bool IsFontValid(Font font)
 {
     return (font.baseSize > 0) && (font.glyphCount > 0) && (font.recs != nullptr) && (font.glyphs != nullptr) && (font.texture.id > 0);
@@ -362,6 +363,7 @@ void UnloadFontData(GlyphInfo *glyphs, int glyphCount)
     std::free(glyphs);
 }
 
+// Free a font: glyphs, rectangles and atlas
 void UnloadFont(Font font)
 {
     UnloadFontData(font.glyphs, font.glyphCount);

@@ -196,11 +196,13 @@ Image GenImageColor(int width, int height, Color color)
     return Image{ pixels, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 };
 }
 
+// Image has pixels, a size and a format
 bool IsImageValid(Image image)
 {
     return (image.data != nullptr) && (image.width > 0) && (image.height > 0) && (image.format > 0) && (image.mipmaps > 0);
 }
 
+// Free image pixels
 void UnloadImage(Image image) { std::free(image.data); }
 
 // Colour of the pixel at (x, y); blank outside the image or for unsupported formats
@@ -277,11 +279,13 @@ RenderTexture2D LoadRenderTexture(int width, int height)
     return target;
 }
 
+// Texture exists on the GPU
 bool IsTextureValid(Texture2D texture)
 {
     return (texture.id > 0) && (texture.width > 0) && (texture.height > 0) && (texture.format > 0) && (texture.mipmaps > 0);
 }
 
+// Delete a texture (pending draws with it are drawn first)
 void UnloadTexture(Texture2D texture)
 {
     if (!GpuReady() || (texture.id == 0)) return;
@@ -290,6 +294,7 @@ void UnloadTexture(Texture2D texture)
     glDeleteTextures(1, &id);
 }
 
+// Framebuffer exists and is complete
 bool IsRenderTextureValid(RenderTexture2D target)
 {
     if (!GpuReady() || (target.id == 0) || !IsTextureValid(target.texture)) return false;
@@ -301,6 +306,7 @@ bool IsRenderTextureValid(RenderTexture2D target)
     return complete;
 }
 
+// Delete a render texture with its colour and depth buffers
 void UnloadRenderTexture(RenderTexture2D target)
 {
     if (!GpuReady() || (target.id == 0)) return;
@@ -363,6 +369,7 @@ void DrawTexture(Texture2D texture, int posX, int posY, Color tint)
     DrawTextureEx(texture, Vector2{ static_cast<float>(posX), static_cast<float>(posY) }, 0.0f, 1.0f, tint);
 }
 
+// Draw a whole texture with its top-left corner at position
 void DrawTextureV(Texture2D texture, Vector2 position, Color tint)
 {
     DrawTextureEx(texture, position, 0.0f, 1.0f, tint);
