@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowShapes, ::testing::Values(
                { { 200, 182, kRed }, { 200, 218, kRed }, { 210, 200, kBlack }, { 215, 200, kBlack } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Spec-style shaders: the sampler is called `tex`, the vertex shader reads vertexNormal too
+// Shaders as the client writes them: the sampler is called `tex`, the vertex shader reads vertexNormal too
 const char *kVertexShader = R"(#version 330
 in vec3 vertexPosition;
 in vec2 vertexTexCoord;
