@@ -63,7 +63,7 @@ RoundAbility ability_of(uint64_t n) {
     case 10: return SetAttackKind{CardKind::Magical, 10};
     case 11: return SetDebuffKind{CardKind::Hero, 0};
     case 12: return DrawCardsIfScoreReached{70000, 1};
-    default: return SummonCardIfScoreReached{-1, {"Ωmega", Rarity::Epic}};
+    default: return SummonCardIfScoreReached{-1, "Ωmega", Rarity::Epic};
     }
 }
 

@@ -22,7 +22,7 @@ uint64_t get_u64_be(const uint8_t* p) {
 
 namespace {
 
-std::vector<uint8_t> build_frame(const std::vector<Packet>& packets) {
+std::vector<uint8_t> build_frame(std::span<const Packet> packets) {
     // Size every packet first so the frame is allocated once.
     std::vector<size_t> sizes;
     sizes.reserve(packets.size());
@@ -45,7 +45,8 @@ std::vector<uint8_t> build_frame(const std::vector<Packet>& packets) {
 
 } // namespace
 
-std::vector<uint8_t> encode_frame(const Packet& packet) { return build_frame({packet}); }
+// The packet is framed where it lies: an assets bundle is megabytes to copy.
+std::vector<uint8_t> encode_frame(const Packet& packet) { return build_frame(std::span(&packet, 1)); }
 
 std::vector<uint8_t> CompactCodec::encode(const std::vector<Packet>& packets) {
     // Every record of the catalogue has an encoding, so building cannot fail.
@@ -80,12 +81,12 @@ PayloadResult decode_payload(std::span<const uint8_t> payload) {
             out.error = compact::DecodeError::end(len - (payload.size() - p)).text();
             break;
         }
-        auto result = compact::decode<Packet>(payload.subspan(p, static_cast<size_t>(len)));
-        if (!result.value) {
-            out.error = result.error->text();
+        compact::Reader r(payload.subspan(p, static_cast<size_t>(len)));
+        compact::get(r, out.packets.emplace_back());
+        if (!r.ok()) {
+            out.error = r.error()->text();
             break;
         }
-        out.packets.push_back(std::move(*result.value));
         p += static_cast<size_t>(len);
     }
     if (!out.error.empty()) out.packets.clear();

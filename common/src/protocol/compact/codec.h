@@ -1,7 +1,8 @@
 // The compact encoding of every value form the protocol uses.
 //
 //   put(sink, value)    writes a value into a SizeCounter or a Writer
-//   get(reader, value)  reads a value in place; on failure the reader holds the error
+//   get(reader, value)  reads a value in place; on failure the reader holds the
+//                       error and the value is left partly read
 //   encode(value)       size pass, one allocation, write pass
 //   decode<T>(bytes)    the value, or the first decode error
 //
@@ -39,6 +40,14 @@ inline constexpr bool is_spec_v = is_spec<std::remove_cv_t<T>, Tmpl>::value;
 inline constexpr size_t RESERVE_LIMIT_BYTES = 1 << 20;
 
 template <class T> constexpr uint32_t bits_of() { return sizeof(T) * 8; }
+
+// Ids and type keys are short ASCII: checked here without a call.
+inline bool is_short_ascii(const uint8_t* p, size_t n) {
+    if (n > 16) return false;
+    uint8_t any = 0;
+    for (size_t i = 0; i < n; ++i) any |= p[i];
+    return any < 0x80;
+}
 } // namespace detail
 
 template <class T> struct Unsupported : std::false_type {};
@@ -151,12 +160,8 @@ template <class T> size_t sane_reserve(const Reader& r, size_t declared) {
 
 template <class TU, size_t... I>
 void get_alternative(Reader& r, TU& v, size_t tag, std::index_sequence<I...>) {
-    using Base = typename TU::variant_base;
     auto one = [&]<size_t K>(std::integral_constant<size_t, K>) {
-        if (tag != K) return;
-        std::variant_alternative_t<K, Base> alt{};
-        get(r, alt);
-        v.base().template emplace<K>(std::move(alt));
+        if (tag == K) get(r, v.base().template emplace<K>());
     };
     (one(std::integral_constant<size_t, I>{}), ...);
 }
@@ -191,7 +196,7 @@ template <class T> void get(Reader& r, T& v) {
         if (!p) return;
         if constexpr (std::is_same_v<T, std::string>) {
             std::string_view text(reinterpret_cast<const char*>(p), n);
-            if (!common::is_valid_utf8(text)) {
+            if (!detail::is_short_ascii(p, n) && !common::is_valid_utf8(text)) {
                 r.fail(DecodeError::with_value(DecodeErrorKind::InvalidUtf8, 0));
                 return;
             }
@@ -203,28 +208,26 @@ template <class T> void get(Reader& r, T& v) {
         size_t n = get_len(r);
         v.clear();
         v.reserve(sane_reserve<typename T::value_type>(r, n));
-        for (size_t i = 0; i < n && r.ok(); ++i) {
-            typename T::value_type e{};
-            get(r, e);
-            if (r.ok()) v.push_back(std::move(e));
-        }
+        for (size_t i = 0; i < n && r.ok(); ++i) get(r, v.emplace_back());
     } else if constexpr (d::is_spec_v<T, std::set>) {
         size_t n = get_len(r);
         v.clear();
+        // Encoders write sets in order, so the end is the right hint.
         for (size_t i = 0; i < n && r.ok(); ++i) {
             typename T::value_type e{};
             get(r, e);
-            if (r.ok()) v.insert(std::move(e));
+            if (r.ok()) v.emplace_hint(v.end(), std::move(e));
         }
     } else if constexpr (d::is_spec_v<T, std::map>) {
         size_t n = get_len(r);
         v.clear();
+        // Ordered keys append at the end; a repeated key takes the later value.
         for (size_t i = 0; i < n && r.ok(); ++i) {
             typename T::key_type k{};
-            typename T::mapped_type val{};
             get(r, k);
-            get(r, val);
-            if (r.ok()) v.insert_or_assign(std::move(k), std::move(val));
+            if (!r.ok()) break;
+            auto it = v.try_emplace(v.end(), std::move(k));
+            get(r, it->second);
         }
     } else if constexpr (d::is_spec_v<T, std::optional>) {
         uint8_t tag = r.get_u8();
@@ -232,9 +235,7 @@ template <class T> void get(Reader& r, T& v) {
         if (tag == 0) {
             v.reset();
         } else if (tag == 1) {
-            typename T::value_type inner{};
-            get(r, inner);
-            if (r.ok()) v = std::move(inner);
+            get(r, v.emplace());
         } else {
             r.fail(DecodeError::variant("Option", 1, tag));
         }
@@ -278,13 +279,12 @@ template <class T> struct DecodeResult {
 
 template <class T> DecodeResult<T> decode(std::span<const uint8_t> bytes) {
     Reader r(bytes);
-    T v{};
-    get(r, v);
     DecodeResult<T> out;
+    get(r, out.value.emplace());
     if (r.ok()) {
         out.consumed = bytes.size() - r.remaining();
-        out.value = std::move(v);
     } else {
+        out.value.reset();
         out.error = r.error();
     }
     return out;

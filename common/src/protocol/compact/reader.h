@@ -52,32 +52,17 @@ class Reader {
     }
 
     // Variable-length unsigned integer for a target of `bits` (16, 32 or 64).
-    uint64_t get_varint(uint32_t bits) {
-        uint8_t b = get_u8();
-        if (!ok()) return 0;
-        if (b <= 250) return b;
-        uint32_t width;
-        switch (b) {
-        case 251: width = 16; break;
-        case 252: width = 32; break;
-        case 253: width = 64; break;
-        case 254: width = 128; break;
-        default:
-            fail(DecodeError::with_value(DecodeErrorKind::InvalidMarker, b));
-            return 0;
-        }
-        if (width > bits) {
-            fail(DecodeError::integer_type(bits, width));
-            return 0;
-        }
-        const uint8_t* q = take(width / 8);
-        if (!q) return 0;
-        uint64_t v = 0;
-        for (uint32_t i = 0; i < width / 8; ++i) v |= uint64_t{q[i]} << (8 * i);
-        return v;
+    // Nearly every integer on the wire is one byte, so that case is inlined at
+    // every call site; a failed reader sits at the end and never takes it.
+    [[gnu::always_inline]] uint64_t get_varint(uint32_t bits) {
+        if (p_ != end_ && *p_ <= 250) return *p_++;
+        return get_wide_varint(bits);
     }
 
   private:
+    // Marker forms, errors and the end of input.
+    uint64_t get_wide_varint(uint32_t bits);
+
     const uint8_t* p_;
     const uint8_t* end_;
     std::optional<DecodeError> error_;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace common::protocol::compact {
@@ -42,18 +41,18 @@ class Writer {
 
     void put_u8(uint8_t b) { out_.push_back(b); }
     void put_raw(const void* data, size_t n) {
-        if (n == 0) return;
-        size_t at = out_.size();
-        out_.resize(at + n);
-        std::memcpy(out_.data() + at, data, n);
+        if (n == 0) return; // `data` may be null then
+        const auto* p = static_cast<const uint8_t*>(data);
+        out_.insert(out_.end(), p, p + n); // one copy, no zero fill first
     }
     void put_varint(uint64_t v) {
+        if (v <= SINGLE_BYTE_MAX) {
+            out_.push_back(static_cast<uint8_t>(v));
+            return;
+        }
         uint8_t buf[9];
         size_t n;
-        if (v <= SINGLE_BYTE_MAX) {
-            buf[0] = static_cast<uint8_t>(v);
-            n = 1;
-        } else if (v <= 0xFFFF) {
+        if (v <= 0xFFFF) {
             buf[0] = MARKER_U16;
             store_le(buf + 1, v, 2);
             n = 3;
