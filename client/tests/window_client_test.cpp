@@ -68,7 +68,7 @@ public:
             if (::chdir(dir_.c_str()) != 0) _exit(127);
             const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(err, STDERR_FILENO);
-            const int out = ::open("/dev/null", O_WRONLY);
+            const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(out, STDOUT_FILENO);
             std::vector<char*> a;
             for (auto& s : argv) a.push_back(s.data());
@@ -93,6 +93,7 @@ public:
     fs::path file(const char* name) const { return dir_ / name; }
     std::string log() const { return read_file(dir_ / "log.txt"); }
     std::string stderr_text() const { return read_file(dir_ / "stderr.txt"); }
+    std::string stdout_text() const { return read_file(dir_ / "stdout.txt"); }  // raylib's own trace
 
     // The wait status once the program has ended within `timeout`.
     std::optional<int> wait_exit(Clock::duration timeout) {
@@ -223,7 +224,7 @@ protected:
 };
 
 TEST_F(WindowClient, StartsUpAsLoggedAndEndsCleanlyWhenClosed) {
-    ClientRun run({"server_addr=127.0.0.1"}, {{"LOG_LEVEL", "trace"}});
+    ClientRun run({"server_addr=127.0.0.1"}, {{"LOG_LEVEL", "trace"}, {"RL_TRACE", ""}});
     ASSERT_TRUE(run.wait_for_log("Connecting 127.0.0.1:63444", 60s)) << run.stderr_text() << run.log();
     const auto window = x_.find_window(run.pid(), 10s);
     ASSERT_TRUE(window);
@@ -267,9 +268,10 @@ TEST_F(WindowClient, StartsUpAsLoggedAndEndsCleanlyWhenClosed) {
     }
     EXPECT_EQ(seen, expected);
     EXPECT_NE(run.log().find("TRACE client::renderer]  << shader_loc u_outline_color "), std::string::npos);
-
     x_.request_close(*window);
     EXPECT_TRUE(exited_with(run.wait_exit(10s), 0)) << run.stderr_text();
+    // RL_TRACE, even empty, lets raylib's informational trace through.
+    EXPECT_NE(run.stdout_text().find("INFO: "), std::string::npos);
 }
 
 TEST_F(WindowClient, OpensAtTheConfiguredSizeAndIgnoresEscape) {
@@ -291,6 +293,8 @@ TEST_F(WindowClient, OpensAtTheConfiguredSizeAndIgnoresEscape) {
 
     x_.request_close(*window);
     EXPECT_TRUE(exited_with(run.wait_exit(10s), 0)) << run.stderr_text();
+    // Without RL_TRACE raylib reports warnings only.
+    EXPECT_EQ(run.stdout_text().find("INFO: "), std::string::npos);
 }
 
 TEST_F(WindowClient, StopsBeforeTheWindowOnBadStartingConditions) {
