@@ -48,7 +48,10 @@ template <class K> constexpr bool is_text_key() {
 }
 
 [[noreturn]] void fail(std::string_view what, const Json& j);
-double float_to_json(float v);
+// Finite floats are numbers; NaN and the infinities, which JSON numbers cannot
+// hold, are the strings "NaN", "inf" and "-inf".
+Json float_to_json(float v);
+float float_from_json(const Json& j);
 } // namespace jdetail
 
 template <class T> Json to_json(const T& v);
@@ -73,6 +76,12 @@ template <reflect::Record R> void record_from_json(const Json& j, R& v) {
     using namespace reflect;
     if constexpr (R::record_shape == Shape::Named) {
         if (!j.is_object()) jdetail::fail(std::string(R::record_name) + " expects an object", j);
+        // A misspelt field must not silently become an absent optional.
+        for (const auto& [key, val] : j.items()) {
+            bool known = false;
+            for_each_field(v, [&](std::string_view name, auto&) { known = known || name == key; });
+            if (!known) jdetail::fail(std::string(R::record_name) + " has no field " + key, j);
+        }
         for_each_field(v, [&](std::string_view name, auto& f) {
             auto it = j.find(std::string(name));
             if (it == j.end()) {
@@ -160,6 +169,7 @@ void union_from_json(const Json& payload, std::string_view name, TU& v, std::ind
         found = true;
         A alt{};
         if constexpr (reflect::field_count<A>() > 0) record_from_json(payload, alt);
+        else if (!payload.is_null()) jdetail::fail(std::string(name) + " carries no data", payload);
         v.base().template emplace<K>(std::move(alt));
     };
     (one(std::integral_constant<size_t, I>{}), ...);
@@ -192,8 +202,7 @@ template <class T> void from_json(const Json& j, T& v) {
             v = static_cast<T>(s);
         }
     } else if constexpr (std::is_same_v<T, float>) {
-        if (!j.is_number()) d::fail("expected a number", j);
-        v = static_cast<float>(j.get<double>());
+        v = d::float_from_json(j);
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) d::fail("expected a string", j);
         v = j.get<std::string>();
