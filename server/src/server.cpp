@@ -33,6 +33,7 @@ struct Server::Parts {
     game::OnlineRegistry online;
     game::SignInThrottle throttle;
     net::WorkerPool pool;
+    net::WorkerPool sign_in_pool;
     game::ServerContext ctx;
     std::unique_ptr<net::NetLoop> loop;
     std::thread loop_thread;
@@ -40,10 +41,10 @@ struct Server::Parts {
     std::string address;
     bool stopped = false;
 
-    Parts(ServerConfig cfg, content::Content loaded, std::filesystem::path db, size_t workers, ptrdiff_t hashers)
+    Parts(ServerConfig cfg, content::Content loaded, std::filesystem::path db, size_t workers, size_t hashers)
         : config(std::move(cfg)), content(std::move(loaded)), frames(game::PreparedFrames::build(content)),
-          store(db), hasher(config.key_cost, hashers), pool(workers),
-          ctx{content, frames, store, hasher, online, throttle, pool, config.admins} {}
+          store(db), hasher(config.key_cost, static_cast<ptrdiff_t>(hashers)), pool(workers), sign_in_pool(hashers),
+          ctx{content, frames, store, hasher, online, throttle, pool, sign_in_pool, config.admins} {}
 };
 
 Server::Server(ServerConfig config) {
@@ -64,9 +65,9 @@ Server::Server(ServerConfig config) {
 
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     size_t workers = config.workers ? config.workers : std::max<size_t>(4, 2 * cores);
-    // Hashing is CPU and memory bound: no more at once than there are cores,
-    // leaving the other workers free for everybody else's requests.
-    auto hashers = static_cast<ptrdiff_t>(std::min<size_t>(cores, workers > 1 ? workers - 1 : 1));
+    // Sign-ins hash keys: CPU and memory bound, so no more at once than there
+    // are cores, on threads of their own so everybody else is still served.
+    size_t hashers = cores;
     auto db = config.data_dir / "server.db";
     parts_ = std::make_unique<Parts>(std::move(config), std::move(content), db, workers, hashers);
 
@@ -95,7 +96,14 @@ void Server::stop() {
     parts_->stopped = true;
     parts_->loop->stop();
     parts_->loop_thread.join();
+    // Sign-ins hand back to the session pool and requests start sign-ins, so
+    // drain both until neither has anything left.
+    while (!parts_->pool.idle() || !parts_->sign_in_pool.idle()) {
+        parts_->pool.wait_idle();
+        parts_->sign_in_pool.wait_idle();
+    }
     parts_->pool.shutdown();
+    parts_->sign_in_pool.shutdown();
     common::log::info(TARGET, "Stopped");
 }
 

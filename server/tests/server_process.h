@@ -22,6 +22,7 @@ class ServerProcess {
     void signal(int sig);
     // The exit status (or 128 + signal), -1 on time-out.
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    pid_t pid() const { return pid_; }
     // What the server wrote to standard error.
     std::string error_output() const;
 

@@ -80,8 +80,8 @@ bool TestClient::fill(std::chrono::steady_clock::time_point deadline) {
     }
 }
 
-std::optional<proto::Packet> TestClient::receive(std::chrono::milliseconds timeout) {
-    if (ready_.empty() && !fill(std::chrono::steady_clock::now() + timeout)) return std::nullopt;
+std::optional<proto::Packet> TestClient::receive(std::optional<std::chrono::milliseconds> timeout) {
+    if (ready_.empty() && !fill(std::chrono::steady_clock::now() + timeout.value_or(patience_))) return std::nullopt;
     proto::Packet p = std::move(ready_.front());
     ready_.pop_front();
     return p;
@@ -124,12 +124,12 @@ proto::Packet handshake(std::optional<std::string> pid, std::optional<std::strin
 
 pkt::InitResponse open(TestClient& c, uint32_t crc) {
     c.send(init_request(crc));
-    return c.expect<pkt::InitResponse>(10s);
+    return c.expect<pkt::InitResponse>();
 }
 
 SignedIn read_sign_in(TestClient& c) {
     SignedIn s;
-    s.response = c.expect<pkt::HandshakeResponse>(10s);
+    s.response = c.expect<pkt::HandshakeResponse>();
     s.settings = c.expect<pkt::ServerSettings>().msg;
     s.profile = c.expect<pkt::OnUpdatePlayerProfile>().profile;
     s.inventory = inflate_inventory(c.expect<pkt::InventoryOnUpdateCompressed>());

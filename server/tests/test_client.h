@@ -32,11 +32,14 @@ class TestClient {
     void send(const proto::Packet& packet);
     void send_raw(std::span<const uint8_t> bytes);
 
+    // How long receive() and expect() wait when not told.
+    void set_patience(std::chrono::milliseconds patience) { patience_ = patience; }
+
     // The next packet, or nothing when the time runs out or the server closes.
-    std::optional<proto::Packet> receive(std::chrono::milliseconds timeout = 5s);
+    std::optional<proto::Packet> receive(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     // The next packet, which must be a P; throws otherwise.
-    template <class P> P expect(std::chrono::milliseconds timeout = 5s) {
+    template <class P> P expect(std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
         auto p = receive(timeout);
         if (!p) throw std::runtime_error(std::string("expected ") + std::string(P::record_name) + ", got " +
                                          (closed_ ? "a closed connection" : "nothing"));
@@ -45,12 +48,12 @@ class TestClient {
     }
 
     // True once the server has closed the connection; packets before that are dropped.
-    bool wait_closed(std::chrono::milliseconds timeout = 5s);
+    bool wait_closed(std::chrono::milliseconds timeout = 10s);
     bool closed() const { return closed_; }
 
     // The value of the next Pong after sending a Ping: every packet before it
     // is returned, so a test can check that nothing else was answered.
-    std::vector<proto::Packet> until_pong(int64_t value, std::chrono::milliseconds timeout = 5s);
+    std::vector<proto::Packet> until_pong(int64_t value, std::chrono::milliseconds timeout = 10s);
 
     static std::string describe(const proto::Packet& p);
 
@@ -61,6 +64,7 @@ class TestClient {
     proto::FrameReader reader_;
     std::deque<proto::Packet> ready_;
     bool closed_ = false;
+    std::chrono::milliseconds patience_ = 10s;
 };
 
 // What a successful sign-in delivers, in this order.

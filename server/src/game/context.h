@@ -24,7 +24,8 @@ struct ServerContext {
     store::KeyHasher& hasher;
     OnlineRegistry& online;
     SignInThrottle& throttle;
-    net::WorkerPool& pool;
+    net::WorkerPool& pool;         // every session's requests
+    net::WorkerPool& sign_in_pool; // key hashing: a few threads, so it never takes all of `pool`
     std::set<std::string, std::less<>> admins;
 };
 

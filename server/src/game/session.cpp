@@ -75,8 +75,6 @@ void Session::handle(const Packet& packet) {
         std::visit([this](const auto& p) { on(p); }, packet.base());
     } catch (const std::exception& e) {
         common::log::error(TARGET, "{}: {} failed: {}", conn_->peer(), packet_name(packet), e.what());
-        if (std::holds_alternative<packet::HandshakeRequest>(packet))
-            send(packet::HandshakeRequestError{"The server cannot sign you in right now: try again later"});
     }
 }
 
@@ -111,17 +109,32 @@ void Session::on(const packet::HandshakeRequest& p) {
         common::log::warn(TARGET, "{}: {} is signed in already, HandshakeRequest ignored", conn_->peer(), pid_);
         return;
     }
-    SignInResult r = sign_in(ctx_, p.msg, conn_->peer());
-    switch (r.kind) {
-    case SignInResult::Kind::AuthRequired:
-        send(packet::HandshakeAuthRequired{});
-        return;
-    case SignInResult::Kind::Error:
-        send(packet::HandshakeRequestError{r.error});
-        return;
-    case SignInResult::Kind::SignedIn:
-        enter(r.account, *p.msg.key, r.created);
-        return;
+    // The key hash takes a while: it runs on the sign-in threads while this
+    // session's later packets wait their turn.
+    strand_->pause();
+    ctx_.sign_in_pool.post([self = shared_from_this(), msg = p.msg] {
+        self->finish_handshake(msg);
+        self->strand_->resume();
+    });
+}
+
+void Session::finish_handshake(const HandshakeMessage& m) {
+    try {
+        SignInResult r = sign_in(ctx_, m, conn_->peer());
+        switch (r.kind) {
+        case SignInResult::Kind::AuthRequired:
+            send(packet::HandshakeAuthRequired{});
+            return;
+        case SignInResult::Kind::Error:
+            send(packet::HandshakeRequestError{r.error});
+            return;
+        case SignInResult::Kind::SignedIn:
+            enter(r.account, *m.key, r.created);
+            return;
+        }
+    } catch (const std::exception& e) {
+        common::log::error(TARGET, "{}: sign-in failed: {}", conn_->peer(), e.what());
+        send(packet::HandshakeRequestError{"The server cannot sign you in right now: try again later"});
     }
 }
 

@@ -47,6 +47,7 @@ class Session final : public net::ConnectionHandler,
     void on(const common::protocol::packet::AdminGenGold& p);
     template <class P> void on(const P& p);
 
+    void finish_handshake(const common::protocol::HandshakeMessage& m);
     void enter(const store::Account& account, const std::string& key, bool created);
     bool admin_only(std::string_view action);
     void send_profile();

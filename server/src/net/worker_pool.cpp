@@ -23,6 +23,16 @@ void WorkerPool::post(std::function<void()> task) {
     cv_.notify_one();
 }
 
+void WorkerPool::wait_idle() {
+    std::unique_lock lock(mu_);
+    idle_cv_.wait(lock, [&] { return tasks_.empty() && busy_ == 0; });
+}
+
+bool WorkerPool::idle() {
+    std::lock_guard lock(mu_);
+    return tasks_.empty() && busy_ == 0;
+}
+
 void WorkerPool::shutdown() {
     {
         std::lock_guard lock(mu_);
@@ -51,18 +61,33 @@ void WorkerPool::work() {
         task = nullptr;
         lock.lock();
         --busy_;
-        if (stopping_ && busy_ == 0 && tasks_.empty()) cv_.notify_all();
+        if (busy_ == 0 && tasks_.empty()) {
+            idle_cv_.notify_all();
+            if (stopping_) cv_.notify_all();
+        }
     }
 }
 
 void Strand::post(std::function<void()> task) {
-    bool schedule = false;
-    {
-        std::lock_guard lock(mu_);
-        tasks_.push_back(std::move(task));
-        if (!scheduled_) scheduled_ = schedule = true;
-    }
-    if (schedule) pool_.post([self = shared_from_this()] { self->run_some(); });
+    std::lock_guard lock(mu_);
+    tasks_.push_back(std::move(task));
+    if (!scheduled_ && !paused_) schedule_locked();
+}
+
+void Strand::pause() {
+    std::lock_guard lock(mu_);
+    paused_ = true;
+}
+
+void Strand::resume() {
+    std::lock_guard lock(mu_);
+    paused_ = false;
+    if (!scheduled_ && !tasks_.empty()) schedule_locked();
+}
+
+void Strand::schedule_locked() {
+    scheduled_ = true;
+    pool_.post([self = shared_from_this()] { self->run_some(); });
 }
 
 void Strand::run_some() {
@@ -70,7 +95,7 @@ void Strand::run_some() {
         std::function<void()> task;
         {
             std::lock_guard lock(mu_);
-            if (tasks_.empty()) {
+            if (tasks_.empty() || paused_) {
                 scheduled_ = false;
                 return;
             }
@@ -79,7 +104,9 @@ void Strand::run_some() {
         }
         task();
     }
-    pool_.post([self = shared_from_this()] { self->run_some(); });
+    std::lock_guard lock(mu_);
+    scheduled_ = false;
+    if (!paused_ && !tasks_.empty()) schedule_locked();
 }
 
 } // namespace server::net

@@ -1,0 +1,161 @@
+// Load on the local server: many clients connecting, signing in and pinging
+// at once over loopback. Prints latencies and the server's memory.
+//
+//   server_load_bench [--clients N] [--pings N] [--assets DIR]
+//
+// The server runs as its own process (the built brasswick-server) with a
+// fresh data directory, so its peak RSS is its own. Three rounds, all
+// clients starting together in each:
+//   1. first start: no cached bundle, new account (bundle download, key hash, store)
+//   2. return: cached bundle, saved credentials (key check)
+//   3. ping: every client pings in turn, one ping in flight per client
+#include "server_process.h"
+#include "test_client.h"
+
+#include "protocol/compact/codec.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <latch>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace server::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Samples {
+    std::mutex mu;
+    std::vector<double> ms;
+    void add(Clock::duration d) {
+        std::lock_guard lock(mu);
+        ms.push_back(std::chrono::duration<double, std::milli>(d).count());
+    }
+    void print(const char* what) {
+        std::sort(ms.begin(), ms.end());
+        auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(q * ms.size()))]; };
+        std::printf("  %-34s n=%-6zu p50 %8.2f ms   p99 %8.2f ms   max %8.2f ms\n", what, ms.size(), at(0.50),
+                    at(0.99), ms.empty() ? 0.0 : ms.back());
+    }
+};
+
+long status_kib(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
+    return -1;
+}
+
+// Runs `body(i)` on `n` threads released together; returns the wall time.
+template <class F> double together(int n, F body) {
+    std::latch ready(n + 1);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            ready.arrive_and_wait();
+            try {
+                body(i);
+            } catch (const std::exception& e) {
+                if (failures++ < 3) std::fprintf(stderr, "client %d: %s\n", i, e.what());
+            }
+        });
+    auto start = Clock::now();
+    ready.arrive_and_wait();
+    for (auto& t : threads) t.join();
+    if (failures) std::fprintf(stderr, "%d clients failed\n", failures.load());
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int clients = 200, pings = 50;
+    std::string assets;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--clients") clients = std::atoi(argv[i + 1]);
+        else if (a == "--pings") pings = std::atoi(argv[i + 1]);
+        else if (a == "--assets") assets = argv[i + 1];
+    }
+
+    char dir[] = "/tmp/brasswick-load-XXXXXX";
+    if (!::mkdtemp(dir)) return 1;
+    std::vector<std::string> args;
+    if (!assets.empty()) args = {"--assets", assets};
+    ServerProcess server(dir, args);
+    uint16_t port = server.wait_port();
+    if (port == 0) {
+        std::fprintf(stderr, "server did not start:\n%s", server.error_output().c_str());
+        return 1;
+    }
+    long idle_rss = status_kib(server.pid(), "VmRSS:");
+
+    std::vector<std::unique_ptr<TestClient>> conns(static_cast<size_t>(clients));
+    std::atomic<uint32_t> crc{0};
+    size_t bundle_bytes = 0;
+    Samples opening, signup, signin, ping;
+
+    double t1 = together(clients, [&](int i) {
+        auto c = std::make_unique<TestClient>(port);
+        c->set_patience(120s);
+        auto start = Clock::now();
+        auto init = open(*c, 0);
+        opening.add(Clock::now() - start);
+        crc = init.msg.assets_crc;
+        if (i == 0) bundle_bytes = common::protocol::compact::encoded_size(*init.msg.assets);
+        start = Clock::now();
+        c->send(handshake("load" + std::to_string(i), "load-key-" + std::to_string(i), "Load " + std::to_string(i)));
+        read_sign_in(*c);
+        signup.add(Clock::now() - start);
+    });
+
+    double t2 = together(clients, [&](int i) {
+        auto c = std::make_unique<TestClient>(port);
+        c->set_patience(120s);
+        auto start = Clock::now();
+        open(*c, crc);
+        c->send(handshake("load" + std::to_string(i), "load-key-" + std::to_string(i)));
+        read_sign_in(*c);
+        signin.add(Clock::now() - start);
+        conns[static_cast<size_t>(i)] = std::move(c);
+    });
+
+    double t3 = together(clients, [&](int i) {
+        if (!conns[static_cast<size_t>(i)]) return;
+        auto& c = *conns[static_cast<size_t>(i)];
+        for (int k = 0; k < pings; ++k) {
+            auto start = Clock::now();
+            c.send(pkt::Ping{k});
+            if (c.expect<pkt::Pong>().time != k) throw std::runtime_error("wrong pong");
+            ping.add(Clock::now() - start);
+        }
+    });
+
+    std::printf("brasswick-server load: %d clients on loopback, %u cores, bundle %zu bytes\n", clients,
+                std::thread::hardware_concurrency(), bundle_bytes);
+    std::printf(" round 1, first start (%.2f s wall):\n", t1);
+    opening.print("opening with bundle download");
+    signup.print("sign-up (new account)");
+    std::printf(" round 2, return with cache and saved key (%.2f s wall):\n", t2);
+    signin.print("opening + sign-in");
+    std::printf(" round 3, %d pings each (%.2f s wall, %.0f pings/s):\n", pings, t3, clients * pings / t3);
+    ping.print("ping round trip");
+    std::printf(" server memory: idle RSS %ld KiB, peak RSS %ld KiB\n", idle_rss, status_kib(server.pid(), "VmHWM:"));
+
+    conns.clear();
+    server.signal(SIGTERM);
+    server.wait_exit();
+    std::filesystem::remove_all(dir);
+    return 0;
+}

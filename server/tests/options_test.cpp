@@ -1,0 +1,67 @@
+// The command line and the credential rules it shares with the sign-in.
+#include "game/credentials.h"
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+namespace server {
+namespace {
+
+std::variant<Options, std::string> parse(std::vector<std::string_view> args) { return parse_options(args); }
+
+TEST(OptionsTest, DefaultsAndEveryOption) {
+    auto none = parse({});
+    ASSERT_TRUE(std::holds_alternative<Options>(none));
+    const auto& d = std::get<Options>(none).config;
+    EXPECT_EQ(d.listen, "127.0.0.1:63444");
+    EXPECT_EQ(d.data_dir, "var/server");
+    EXPECT_TRUE(d.admins.empty());
+
+    auto all = parse({"--listen", "[::1]:0", "--data=/tmp/x", "--assets", "/a", "--admin", "root", "--admin=boss",
+                      "--port-file", "/tmp/p"});
+    ASSERT_TRUE(std::holds_alternative<Options>(all)) << std::get<std::string>(all);
+    const auto& o = std::get<Options>(all);
+    EXPECT_EQ(o.config.listen, "[::1]:0");
+    EXPECT_EQ(o.config.data_dir, "/tmp/x");
+    EXPECT_EQ(o.config.assets_dir, "/a");
+    EXPECT_EQ(o.config.admins, (std::set<std::string, std::less<>>{"boss", "root"}));
+    EXPECT_EQ(o.port_file, std::filesystem::path("/tmp/p"));
+}
+
+TEST(OptionsTest, MistakesAreNamed) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--listen"}, "--listen needs a value"},
+        {{"--listen", "localhost:63444"}, "numeric address"},
+        {{"--listen", "127.0.0.1"}, "numeric address"},
+        {{"--listen", "127.0.0.1:65536"}, "numeric address"},
+        {{"--listen", "::1:63444"}, "numeric address"},
+        {{"--admin", "bad id"}, "--admin bad id: The player id may only hold"},
+        {{"--data="}, "--data needs a value"},
+        {{"--verbose"}, "unknown option --verbose"},
+    };
+    for (const Case& c : cases) {
+        auto r = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.error;
+        EXPECT_NE(std::get<std::string>(r).find(c.error), std::string::npos) << std::get<std::string>(r);
+    }
+}
+
+TEST(CredentialsTest, LengthsCountCharactersNotBytes) {
+    using game::check_key;
+    using game::check_name;
+    EXPECT_FALSE(check_name("Ωμ"));               // 2 characters, 4 bytes
+    EXPECT_TRUE(check_name("Ω"));                 // 1 character
+    EXPECT_FALSE(check_name(std::string(24, 'n')));
+    EXPECT_FALSE(check_key("ключик"));            // 6 characters
+    EXPECT_TRUE(check_key("ключ"));
+    EXPECT_TRUE(check_key("\xc3\x28xxxxx"));      // not UTF-8
+    EXPECT_TRUE(check_name("Bad\x7f"));           // DEL
+    EXPECT_FALSE(check_name("Zoë Ünal"));         // inner spaces and letters beyond ASCII are fine
+}
+
+} // namespace
+} // namespace server
