@@ -11,8 +11,8 @@
 
 namespace card_test {
 
-constexpr int kWindowWidth = 1600;
-constexpr int kWindowHeight = 1000;
+constexpr int kWindowWidth = 1900;
+constexpr int kWindowHeight = 1050;
 
 // Opens the window and creates the renderer (fonts, shaders) on first use.
 void ensure_renderer();

@@ -158,6 +158,14 @@ TEST_F(WindowFaceSheet, DrawsEveryKindOfFace) {
         x += 256 * small + 30;
     }
 
+    // Full size, as previews show a card, on the right.
+    const float full_x = kWindowWidth - 40 - 128;
+    sheet.push_back(place(knight, {full_x, 40 + 196}, 1.0f, "scale 1"));
+    Placed full_hero = place(hero, {full_x, 40 + 392 + 50 + 196}, 1.0f, "scale 1, family icons");
+    full_hero.card.card.rarity = Rarity::Epic;
+    full_hero.card.show_kinds = true;
+    sheet.push_back(full_hero);
+
     Image image = frame(kTable, [&] {
         for (const Placed& placed : sheet) {
             render_card(rl(), placed.card);
