@@ -42,11 +42,12 @@ void CraftItemCollection::add(CraftItemStack stack) {
 }
 
 void CraftItemCollection::remove(const std::vector<std::pair<std::string, uint64_t>>& items) {
-    for (const auto& [ty, count] : items) {
+    // No structured binding here: clang before 16 cannot capture one in a lambda.
+    for (const auto& item : items) {
         auto it = std::find_if(vec.begin(), vec.end(),
-                               [&](const CraftItemStack& s) { return s.item.ty == ty; });
+                               [&](const CraftItemStack& s) { return s.item.ty == item.first; });
         if (it == vec.end()) continue;
-        it->num -= std::min(count, it->num);
+        it->num -= std::min(item.second, it->num);
     }
     std::erase_if(vec, [](const CraftItemStack& s) { return s.num == 0; });
     map.clear();
