@@ -2,6 +2,9 @@
 // machine), since fonts end up as GPU textures. The CPU column is the whole
 // process's CPU time, so that the worker threads count: on a busy machine the
 // wall time grows with the load (printed first) while the CPU time does not.
+// main_cpu_ms is the CPU time of the window's thread alone; on an idle
+// machine the loader's wall time is about the larger of it and the process
+// CPU time divided by the cores.
 //
 //   FontBake/loader           the renderer's start-up loader: 86 fonts, rasterised
 //                             on worker threads, uploaded on this one
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "raylib.h"
@@ -24,6 +28,12 @@ namespace {
 
 using namespace client::renderer;
 
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void unload_fonts(RlBackend& rl) {
     for (auto& [name, font] : rl.fonts) UnloadFont(font);
     rl.fonts.clear();
@@ -31,13 +41,19 @@ void unload_fonts(RlBackend& rl) {
 
 void BM_FontBakeLoader(benchmark::State& state) {
     auto& rl = client::renderer::rl();
+    double main_cpu = 0;
+    std::size_t loaded = 0;
     for (auto _ : state) {
+        const double start = thread_cpu_ms();
         rl.load_fonts();
+        main_cpu += thread_cpu_ms() - start;
         state.PauseTiming();
+        loaded = rl.fonts.size();
         unload_fonts(rl);
         state.ResumeTiming();
     }
-    state.counters["fonts"] = 86;
+    state.counters["fonts"] = static_cast<double>(loaded);
+    state.counters["main_cpu_ms"] = main_cpu / static_cast<double>(state.iterations());
 }
 
 void BM_FontBakeOneThread(benchmark::State& state) {
