@@ -285,7 +285,8 @@ TEST_F(WindowClient, OpensAtTheConfiguredSizeAndIgnoresEscape) {
     EXPECT_EQ(run.log().find("TRACE"), std::string::npos);
 
     const std::string id = std::to_string(*window);
-    ASSERT_EQ(std::system(("xdotool windowfocus " + id + " && xdotool key --delay 50 Escape Escape").c_str()), 0);
+    // Sent to the window itself, so that another test's window taking the focus cannot swallow it.
+    ASSERT_EQ(std::system(("xdotool key --window " + id + " --delay 50 Escape Escape").c_str()), 0);
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(run.running()) << "Escape closed the window";
     // The window kept its size, so the configuration was not rewritten.
