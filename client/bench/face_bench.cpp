@@ -7,8 +7,7 @@
 //                     a bundle load composes them: 400 faces on fresh canvases.
 //                     TexCacheSize is the renderer's card-texture byte count
 //                     (width x height x 4 per face, as the debug overlay shows
-//                     it); gpu_bytes adds the mipmaps and the depth buffer each
-//                     canvas keeps.
+//                     it); gpu_bytes adds the mipmaps.
 //   Table/60_cards    one frame of 60 cards at table size, each with its drop
 //                     shadow and live numbers (a few raised), one of them
 //                     hovered. cards_cpu_us is this thread's CPU time in the 60
@@ -187,9 +186,9 @@ void BM_ComposeCatalogue(benchmark::State& state) {
     state.counters["faces"] = faces;
     state.counters["TexCacheSize"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kDefaults,
                                                         benchmark::Counter::kIs1024);
-    // Mipmaps add a third; each canvas also keeps a 24-bit depth buffer (4 bytes a pixel).
-    state.counters["gpu_bytes"] = benchmark::Counter(faces * (per_face * 4 / 3 + per_face),
-                                                     benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+    // With their mipmaps the faces take a third more.
+    state.counters["gpu_bytes"] = benchmark::Counter(faces * per_face * 4 / 3, benchmark::Counter::kDefaults,
+                                                     benchmark::Counter::kIs1024);
     state.counters["gl_ms"] = benchmark::Counter(gl * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["ms_per_face"] = benchmark::Counter(wall * 1e3 / faces, benchmark::Counter::kAvgIterations);
 }
@@ -236,6 +235,15 @@ void BM_TableFrame60(benchmark::State& state) {
     state.counters["cards_gl_us"] = benchmark::Counter(cards_gl * 1e6, benchmark::Counter::kAvgIterations);
 }
 
+// The process's peak resident memory: llvmpipe keeps textures in system memory,
+// so the faces (and whatever their canvases leave behind) show up here.
+void print_peak_rss() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) std::printf("peak RSS: %s\n", line.substr(6).c_str());
+    }
+}
+
 BENCHMARK(BM_ComposeCatalogue)->Name("Faces/catalogue")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_TableFrame60)->Name("Table/60_cards")->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
@@ -262,5 +270,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    print_peak_rss();
     return 0;
 }

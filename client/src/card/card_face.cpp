@@ -160,12 +160,20 @@ void create_card_texture(RlBackend& rl, const RenderCard& card) {
 
     rl.end_canvas_mode();
 
-    // The canvas becomes the face; the next face gets a canvas of its own.
-    Texture2D face = rl.card_canvas->texture;
+    // The canvas's picture becomes the face and the next face gets a canvas of
+    // its own. The rest of the canvas (framebuffer, depth buffer) is released:
+    // a render texture unloaded without its colour texture keeps that texture.
+    RenderTexture2D canvas = *rl.card_canvas;
     rl.card_canvas.reset();
+    Texture2D face = canvas.texture;
+    canvas.texture.id = 0;
+    UnloadRenderTexture(canvas);
+
     GenTextureMipmaps(&face);
     SetTextureFilter(face, TEXTURE_FILTER_TRILINEAR);
     rl.card_texture_bytes += static_cast<std::uint64_t>(face.width) * static_cast<std::uint64_t>(face.height) * 4;
+    // A face composed again (a new bundle) replaces the old picture, which goes.
+    if (const auto replaced = rl.textures.find(key); replaced != rl.textures.end()) UnloadTexture(replaced->second);
     rl.textures.insert_or_assign(key, face);
 }
 
