@@ -135,7 +135,11 @@ private:
 // The program's top-level window on the test's display, found by its process id.
 class XClient {
 public:
-    XClient() : display_(XOpenDisplay(nullptr)) {}
+    XClient() : display_(XOpenDisplay(nullptr)) {
+        // The window may be gone when it is asked about (the program ended):
+        // that must fail the check, not end the test program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~XClient() {
         if (display_ != nullptr) XCloseDisplay(display_);
     }
@@ -286,7 +290,10 @@ TEST_F(WindowClient, OpensAtTheConfiguredSizeAndIgnoresEscape) {
 
     const std::string id = std::to_string(*window);
     // Sent to the window itself, so that another test's window taking the focus cannot swallow it.
-    ASSERT_EQ(std::system(("xdotool key --window " + id + " --delay 50 Escape Escape").c_str()), 0);
+    // Held for a while: a press and release within one frame would never be seen as pressed.
+    ASSERT_EQ(std::system(("xdotool keydown --window " + id + " Escape sleep 0.3 keyup --window " + id + " Escape")
+                              .c_str()),
+              0);
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(run.running()) << "Escape closed the window";
     // The window kept its size, so the configuration was not rewritten.
