@@ -278,26 +278,31 @@ TEST_F(WindowClient, StartsUpAsLoggedAndEndsCleanlyWhenClosed) {
     EXPECT_NE(run.stdout_text().find("INFO: "), std::string::npos);
 }
 
-TEST_F(WindowClient, OpensAtTheConfiguredSizeAndIgnoresEscape) {
+TEST_F(WindowClient, OpensAtTheConfiguredSizeIgnoresEscapeAndSavesANewSize) {
     const std::string cfg = R"({"window": {"x": 800, "y": 600}, "key": null, "pid": null})";
-    ClientRun run({"server_addr=127.0.0.1"}, {}, cfg);
+    ClientRun run({"server_addr=127.0.0.1"}, {{"LOG_LEVEL", "DEBUG"}}, cfg);
     ASSERT_TRUE(run.wait_for_log("Connecting 127.0.0.1:63444", 60s)) << run.stderr_text() << run.log();
     const auto window = x_.find_window(run.pid(), 10s);
     ASSERT_TRUE(window);
     EXPECT_EQ(x_.size_of(*window), std::make_pair(800, 600));
-    // At the default level Info: no trace records.
-    EXPECT_EQ(run.log().find("TRACE"), std::string::npos);
+    EXPECT_EQ(run.log().find("TRACE"), std::string::npos) << "debug level lets trace records through";
 
     const std::string id = std::to_string(*window);
-    // Sent to the window itself, so that another test's window taking the focus cannot swallow it.
     // Held for a while: a press and release within one frame would never be seen as pressed.
     ASSERT_EQ(std::system(("xdotool keydown --window " + id + " Escape sleep 0.3 keyup --window " + id + " Escape")
                               .c_str()),
               0);
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(1s);
     EXPECT_TRUE(run.running()) << "Escape closed the window";
     // The window kept its size, so the configuration was not rewritten.
     EXPECT_EQ(read_file(run.file("cfg")), cfg);
+
+    ASSERT_EQ(std::system(("xdotool windowsize " + id + " 900 700").c_str()), 0);
+    ASSERT_TRUE(run.wait_for_log("DEBUG client::app] Write local cfg", 10s)) << run.log();
+    EXPECT_EQ(read_file(run.file("cfg")),
+              "{\n  \"window\": {\n    \"x\": 900.0,\n    \"y\": 700.0\n  },\n  \"key\": null,\n  \"pid\": null\n}");
+    EXPECT_EQ(fs::status(run.file("cfg")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     x_.request_close(*window);
     EXPECT_TRUE(exited_with(run.wait_exit(10s), 0)) << run.stderr_text();
