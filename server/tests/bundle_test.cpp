@@ -147,8 +147,9 @@ TEST_F(ShippedBundleTest, RoundAbilityTextsUseOnlyTheNamesTheClientFillsIn) {
                 ASSERT_TRUE(names.has_value()) << "unpaired braces in " << it->second;
                 for (const auto& n : *names) EXPECT_TRUE(allowed.contains(n)) << "{" << n << "} in " << it->second;
             }
-            if (auto it = texts.find("round_ability." + variant + ".title"); it != texts.end())
+            if (auto it = texts.find("round_ability." + variant + ".title"); it != texts.end()) {
                 EXPECT_EQ(it->second.find_first_of("{}"), std::string::npos) << "titles are not formatted";
+            }
         }
     }
 }
