@@ -7,6 +7,7 @@
 #include "net/address.h"
 #include "net/event_loop.h"
 #include "net/worker_pool.h"
+#include "store/data_dir_lock.h"
 
 #include <sys/stat.h>
 
@@ -25,6 +26,7 @@ constexpr int LISTEN_BACKLOG = 512;
 std::filesystem::path default_assets_dir() { return BRASSWICK_SERVER_ASSETS_DIR; }
 
 struct Server::Parts {
+    store::DataDirLock lock;
     ServerConfig config;
     content::Content content;
     game::PreparedFrames frames;
@@ -42,7 +44,7 @@ struct Server::Parts {
     bool stopped = false;
 
     Parts(ServerConfig cfg, content::Content loaded, std::filesystem::path db, size_t workers, size_t hashers)
-        : config(std::move(cfg)), content(std::move(loaded)), frames(game::PreparedFrames::build(content)),
+        : lock(cfg.data_dir), config(std::move(cfg)), content(std::move(loaded)), frames(game::PreparedFrames::build(content)),
           store(db), hasher(config.key_cost, static_cast<ptrdiff_t>(hashers)), pool(workers), sign_in_pool(hashers),
           ctx{content, frames, store, hasher, online, throttle, pool, sign_in_pool, config.admins} {}
 };

@@ -52,6 +52,16 @@ TEST_F(PersistenceTest, RestartKeepsAccountsProfilesAndInventories) {
     wrong->expect<pkt::HandshakeAuthRequired>();
 }
 
+TEST_F(PersistenceTest, SecondServerOnTheSameDataIsRefused) {
+    try {
+        Server second(config_);
+        ADD_FAILURE() << "two servers share " << data_.path();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("another server is using"), std::string::npos) << e.what();
+    }
+    restart(); // the lock goes with the server that held it
+}
+
 std::vector<std::string> process_args() { return {"--assets", fixture_assets().string(), "--admin", "keeper"}; }
 
 int64_t gold_after_restart(const std::filesystem::path& data) {
