@@ -278,9 +278,14 @@ void RlBackend::gui_slider_set(std::string_view name, bool dragging, float value
     sliders.insert_or_assign(std::string(name), SliderState{std::clamp(value, 0.0f, 1.0f), dragging});
 }
 
+void RlBackend::gui_checkbox_set(std::string_view name, bool value) {
+    checkboxes.insert_or_assign(std::string(name), value);
+}
+
 void RlBackend::reset_frame_gui_state() {
     hover = false;
     cursor_kind = 0;
+    hovered_item.reset();
     gui_layer = static_cast<std::int32_t>(
         std::count_if(windows.begin(), windows.end(), [](const auto& named) {
             return named.second.open && named.second.modal;

@@ -31,6 +31,7 @@
 #include "model/enums.h"
 #include "raylib.h"
 #include "render/geometry.h"
+#include "render/gui_state.h"
 #include "render/gui_window.h"
 #include "render/scissor_stack.h"
 #include "render/shaders.h"
@@ -120,11 +121,22 @@ public:
     void begin_canvas_mode(RenderTexture2D target);
     void end_canvas_mode();
 
-    // -- GUI state
-    void gui_slider_set(std::string_view name, bool dragging, float value);
-    // Frame loop, after the update: clears the per-frame GUI flags and counts
-    // the open modal windows into gui_layer.
+    // -- GUI state (the toolkit that draws with it: render/gui.h)
+    void gui_slider_set(std::string_view name, bool dragging, float value);  // value clamped to 0..1
+    void gui_checkbox_set(std::string_view name, bool value);
+    // Opens a window unless one of that name exists (then nothing changes); a
+    // modal one raises gui_layer at once.
+    void gui_create_window(std::string_view name, anim::Animation animation, Rect rect, bool closable,
+                           bool minimisable, bool titled, std::optional<std::string> title, bool minimised,
+                           bool modal);
+    // Takes the window out of the table, lowering gui_layer if it was modal;
+    // false when there was none.
+    bool gui_remove_window(std::string_view name);
+    // Frame loop, after the update: clears the per-frame GUI flags and the
+    // hovered item, and counts the open modal windows into gui_layer.
     void reset_frame_gui_state();
+    // The innermost clip rectangle, if any.
+    std::optional<Rect> active_clip() const { return scissors_.active(); }
 
     // Resources by name.
     NameMap<Texture2D> textures;
@@ -138,6 +150,8 @@ public:
     NameMap<AnimatedWindow> windows;
     NameMap<SliderState> sliders;
     NameMap<bool> checkboxes;
+    NameMap<TextInputState> text_inputs;
+    NameMap<ScrollPanelState> scroll_panels;
     std::unordered_map<std::uint64_t, std::int32_t> entity_layers;  // entity hash -> layer first drawn in
     std::unordered_map<int, Clock::time_point> held_keys;           // key code -> when it went down
 
@@ -148,6 +162,7 @@ public:
     std::int32_t gui_layer = 0;          // open modal windows
     bool hover = false;                  // some GUI element is under the mouse
     std::uint8_t cursor_kind = 0;        // 0 normal, 1 active, 2 pick
+    std::optional<HoveredItem> hovered_item;  // tooltip of the overlays
     bool debug_outline = false;          // frame every drawn texture
     bool audio_ready = false;            // the audio device was opened
     int target_fps = 120;                // 0 = unlimited
