@@ -28,7 +28,7 @@ else
   xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     "$@" & client=$!
     trap "kill $client 2>/dev/null" INT TERM
-    sleep 4; xdotool mousemove 668 450
+    sleep 4; xdotool mousemove 960 540
     while kill -0 $client 2>/dev/null; do import -window root screenshot.png 2>/dev/null; sleep 5; done
     wait $client' _ "${limit[@]}" "${client[@]}" || true
 fi
