@@ -77,7 +77,9 @@ template <reflect::Record R> void record_from_json(const Json& j, R& v) {
     if constexpr (R::record_shape == Shape::Named) {
         if (!j.is_object()) jdetail::fail(std::string(R::record_name) + " expects an object", j);
         // A misspelt field must not silently become an absent optional.
-        for (const auto& [key, val] : j.items()) {
+        // No structured binding here: clang before 16 cannot capture one in a lambda.
+        for (const auto& item : j.items()) {
+            const std::string& key = item.key();
             bool known = false;
             for_each_field(v, [&](std::string_view name, auto&) { known = known || name == key; });
             if (!known) jdetail::fail(std::string(R::record_name) + " has no field " + key, j);
