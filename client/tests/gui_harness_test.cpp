@@ -1,0 +1,194 @@
+// The GUI toolkit under real X input: the harness program (gui_harness.cpp)
+// runs a scene of widgets in its own window, xdotool moves the pointer,
+// clicks and types into it, and the harness reports what the widgets saw on
+// its standard output. Also draws the widget sheet, a picture of every
+// widget left in the build tree for a person to look at.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gui_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace gui_harness;
+
+// One harness process in "interact" mode, its standard output read line by line.
+class Harness {
+public:
+    Harness() {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execl(BRASSWICK_GUI_HARNESS, BRASSWICK_GUI_HARNESS, "interact", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~Harness() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // The next line of output, or none once `timeout` has passed or the harness has gone.
+    std::optional<std::string> next_line(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (const std::size_t end = buffer_.find('\n'); end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left <= 0ms) return std::nullopt;
+            pollfd ready{out_, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[256];
+            const ssize_t got = read(out_, chunk, sizeof chunk);
+            if (got <= 0) return std::nullopt;
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    // Reads lines until `wanted` comes; every line read before it goes to `before`.
+    bool wait_for(const std::string& wanted, std::vector<std::string>* before = nullptr,
+                  std::chrono::milliseconds timeout = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto line = next_line(std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()));
+            if (!line) return false;
+            if (*line == wanted) return true;
+            if (before != nullptr) before->push_back(*line);
+        }
+        return false;
+    }
+
+    // Runs xdotool with `commands` chained after finding and focusing the harness window.
+    void xdotool(const std::string& commands) {
+        const std::string window = fmt::format("xdotool search --sync --name '^gui-harness-{}$' | head -1", pid_);
+        const std::string command = fmt::format("id=$({}) && xdotool windowfocus --sync $id {}", window,
+                                                fmt::format(fmt::runtime(commands), fmt::arg("w", "$id")));
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // Presses and releases a key; held over a few frames like the click below.
+    void key(const std::string& name) {
+        xdotool(fmt::format("keydown {0} sleep 0.1 keyup {0} sleep 0.1", name));
+    }
+
+    // Clicks at window pixel (x, y).
+    void click(float x, float y) {
+        // Held over a few frames: a press and release seen in the same frame would be no press at all.
+        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.1 mousedown 1 sleep 0.1 mouseup 1 sleep 0.1", x, y));
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+};
+
+class WindowGuiHarness : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under xvfb-run";
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool not installed";
+        ASSERT_TRUE(harness_.wait_for("ready")) << "the harness did not start";
+    }
+
+    Harness harness_;
+};
+
+TEST_F(WindowGuiHarness, ButtonReactsToARealClick) {
+    harness_.click(kPressX + 30, kPressY + 25);
+    EXPECT_TRUE(harness_.wait_for("clicked press_me", nullptr, 10s));
+}
+
+TEST_F(WindowGuiHarness, WindowFollowsItsTitleTabWhileDragged) {
+    const float x = kDragX + 20, y = kDragY - 20;  // inside the title tab
+    harness_.xdotool(fmt::format(
+        "mousemove --window {{w}} {} {} mousedown 1 sleep 0.2 mousemove --window {{w}} {} {} sleep 0.2 "
+        "mousemove --window {{w}} {} {} sleep 0.2 mouseup 1",
+        x, y, x + 60, y + 30, x + 150, y + 80));
+    EXPECT_TRUE(harness_.wait_for(fmt::format("moved {} {}", kDragX + 150, kDragY + 80), nullptr, 10s));
+}
+
+TEST_F(WindowGuiHarness, TypedTextIsEditedAndSubmittedWithEnter) {
+    // Inside the input of the untouched window, whose content starts at the window's corner.
+    harness_.click(kDragX + kInputOffsetX + 20, kDragY + kInputOffsetY + 10);
+    harness_.xdotool("type --delay 40 'brass wick'");
+    harness_.key("BackSpace");
+    harness_.key("Return");
+    EXPECT_TRUE(harness_.wait_for("submitted brass wic", nullptr, 10s));
+    // Enter emptied the field: a second Enter submits nothing, new text comes alone.
+    harness_.key("Return");
+    harness_.xdotool("type --delay 40 ok");
+    harness_.key("Return");
+    std::vector<std::string> before;
+    EXPECT_TRUE(harness_.wait_for("submitted ok", &before, 10s));
+    EXPECT_TRUE(before.empty()) << before.front();
+}
+
+TEST_F(WindowGuiHarness, WidgetsBeneathAModalWindowStayInertUntilItCloses) {
+    harness_.click(kOpenModalX + 30, kOpenModalY + 25);
+    ASSERT_TRUE(harness_.wait_for("modal_open", nullptr, 10s));
+    // Beneath the open modal window: no reaction.
+    harness_.click(kPressX + 30, kPressY + 25);
+    harness_.key("Escape");
+    std::vector<std::string> seen;
+    ASSERT_TRUE(harness_.wait_for("modal_closed", &seen, 10s));
+    EXPECT_TRUE(seen.empty()) << seen.front();
+
+    // "Late" was first drawn while the modal window was open: it stays inert;
+    // "Press me" was drawn before it opened and reacts again.
+    harness_.click(kLateX + 20, kLateY + 25);
+    harness_.click(kPressX + 30, kPressY + 25);
+    seen.clear();
+    EXPECT_TRUE(harness_.wait_for("clicked press_me", &seen, 10s));
+    EXPECT_TRUE(seen.empty()) << seen.front();
+}
+
+// The picture of every widget: build/client/tests/widget_sheet.png.
+TEST(WindowGuiSheet, DrawsEveryWidgetIntoAPicture) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under xvfb-run";
+    const std::filesystem::path sheet = std::filesystem::path(BRASSWICK_TEST_OUTPUT_DIR) / "widget_sheet.png";
+    std::filesystem::create_directories(sheet.parent_path());
+    std::filesystem::remove(sheet);
+    const std::string command = fmt::format("'{}' sheet '{}' >/dev/null", BRASSWICK_GUI_HARNESS, sheet.string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream png(sheet, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    std::cout << "widget sheet: " << sheet.string() << "\n";
+}
+
+}  // namespace
