@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -21,6 +22,16 @@ void start_log(const std::filesystem::path& data_dir) {
     if (std::filesystem::exists(log, ec)) std::filesystem::rename(log, data_dir / "server.log.1", ec);
     common::log::init_from_env(log);
     common::log::mirror_to_stderr(true);
+}
+
+// Each client takes a descriptor; the soft limit is often far below what the
+// system allows.
+void raise_descriptor_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 bool write_port_file(const std::filesystem::path& file, uint16_t port) {
@@ -59,6 +70,7 @@ int main(int argc, char** argv) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    raise_descriptor_limit();
 
     std::error_code ec;
     std::filesystem::create_directories(options.config.data_dir, ec);

@@ -119,6 +119,9 @@ void Session::on(const packet::HandshakeRequest& p) {
 }
 
 void Session::finish_handshake(const HandshakeMessage& m) {
+    // A client gone while its key was checked must not take the place of
+    // the player's other connection.
+    if (!conn_->is_open()) return;
     try {
         SignInResult r = sign_in(ctx_, m, conn_->peer());
         switch (r.kind) {

@@ -227,7 +227,7 @@ void NetLoop::on_writable(Connection& c) {
     c.flush_locked();
 }
 
-void NetLoop::close_now(const std::shared_ptr<Connection>& c, std::string_view reason) {
+void NetLoop::close_now(std::shared_ptr<Connection> c, std::string_view reason) {
     int fd;
     std::string why;
     {

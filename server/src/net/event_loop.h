@@ -46,7 +46,8 @@ class NetLoop {
     void on_readable(const std::shared_ptr<Connection>& c);
     bool drain_frames(Connection& c);
     void on_writable(Connection& c);
-    void close_now(const std::shared_ptr<Connection>& c, std::string_view reason);
+    // By value: the map entry it may come from is erased here.
+    void close_now(std::shared_ptr<Connection> c, std::string_view reason);
     void close_requested();
     void sweep(Clock::time_point now);
     void set_accepting(bool on);
