@@ -30,7 +30,16 @@ bool contains(Rect rect, Point p) {
 
 GuiResult gui_render_entity(const GuiEntity& entity, bool right_to_left, bool measure_only, float x, float y,
                             float line_height) {
-    RlBackend& rl = renderer::rl();
+    return gui_render_entity(rl(), entity, right_to_left, measure_only, x, y, line_height);
+}
+
+GuiRow gui_render_entities(const std::vector<GuiEntity>& entities, bool right_to_left, bool measure_only, float x,
+                           float y, float line_height) {
+    return gui_render_entities(rl(), entities, right_to_left, measure_only, x, y, line_height);
+}
+
+GuiResult gui_render_entity(RlBackend& rl, const GuiEntity& entity, bool right_to_left, bool measure_only, float x,
+                            float y, float line_height) {
     if (!measure_only) {
         if (const auto clip = rl.active_clip(); clip && !contains(*clip, {x, y})) return {};
     }
@@ -51,19 +60,19 @@ GuiResult gui_render_entity(const GuiEntity& entity, bool right_to_left, bool me
     return result;
 }
 
-GuiRow gui_render_entities(const std::vector<GuiEntity>& entities, bool right_to_left, bool measure_only, float x,
-                           float y, float line_height) {
+GuiRow gui_render_entities(RlBackend& rl, const std::vector<GuiEntity>& entities, bool right_to_left,
+                           bool measure_only, float x, float y, float line_height) {
     GuiRow row{{}, {x, y}};
     row.results.reserve(entities.size());
-    const float screen_w = rl().screen.x;
+    const float screen_w = rl.screen.x;
     for (const GuiEntity& entity : entities) {
         if (!measure_only) {
-            const float advance = gui_render_entity(entity, right_to_left, true, row.cursor.x, row.cursor.y,
-                                                    line_height).advance;
+            const float advance =
+                gui_render_entity(rl, entity, right_to_left, true, row.cursor.x, row.cursor.y, line_height).advance;
             row.cursor = row_position(row.cursor, advance, x, line_height, screen_w);
         }
-        const GuiResult result = gui_render_entity(entity, right_to_left, measure_only, row.cursor.x, row.cursor.y,
-                                                   line_height);
+        const GuiResult result =
+            gui_render_entity(rl, entity, right_to_left, measure_only, row.cursor.x, row.cursor.y, line_height);
         row.cursor.x += result.advance;
         row.results.push_back(result);
     }

@@ -42,6 +42,12 @@ struct GuiRow {
 GuiRow gui_render_entities(const std::vector<GuiEntity>& entities, bool right_to_left, bool measure_only, float x,
                            float y, float line_height);
 
+// The same on a given renderer rather than the global one.
+GuiResult gui_render_entity(RlBackend& rl, const GuiEntity& entity, bool right_to_left, bool measure_only, float x,
+                            float y, float line_height);
+GuiRow gui_render_entities(RlBackend& rl, const std::vector<GuiEntity>& entities, bool right_to_left,
+                           bool measure_only, float x, float y, float line_height);
+
 // ---- 2. GUI layers ------------------------------------------------------------------
 
 // The GUI layer the widget was first seen in; the first call records the

@@ -156,7 +156,7 @@ GuiResult render_gui_slider(RlBackend& rl, const gui::Slider& slider, const Widg
 GuiResult render_gui_button(RlBackend& rl, const gui::Button& button, const WidgetPlace& at) {
     const std::vector<GuiEntity> children = button_children(button);
     float content_w = 0;
-    for (const GuiResult& child : gui_render_entities(children, false, true, at.x, at.y, at.line_height).results) {
+    for (const GuiResult& child : gui_render_entities(rl, children, false, true, at.x, at.y, at.line_height).results) {
         content_w += child.advance;
     }
     if (at.measure_only) return {gui_state::Nothing, 0, content_w};
@@ -175,7 +175,7 @@ GuiResult render_gui_button(RlBackend& rl, const gui::Button& button, const Widg
     }
     DrawRectangleGradientEx(shape.face.to_rectangle(), face, scale_rgb(face, 0.9f), lighten(face, 0.10f),
                             lighten(face, 0.15f));
-    gui_render_entities(children, false, false, shape.face.x, shape.face.y, at.line_height);
+    gui_render_entities(rl, children, false, false, shape.face.x, shape.face.y, at.line_height);
     if (button.border > 0) {
         DrawRectangleRoundedLinesEx(shape.face.to_rectangle(), roundness(button.radius, shape.face), kSegments,
                                     button.border, button.border_color);
