@@ -48,6 +48,7 @@ template <class T> void encode(benchmark::State& state, const T& value) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    state.SetLabel(fmt::format("{} bytes", size));
 }
 
 template <class T> void decode(benchmark::State& state, const T& value) {
@@ -61,6 +62,7 @@ template <class T> void decode(benchmark::State& state, const T& value) {
         benchmark::DoNotOptimize(result.value);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.SetLabel(fmt::format("{} bytes", bytes.size()));
 }
 
 // The whole receive path of one frame: payload walk plus packet decode.
@@ -72,6 +74,7 @@ void decode_frame(benchmark::State& state, const Packet& value) {
         benchmark::DoNotOptimize(result.packets.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
+    state.SetLabel(fmt::format("{} bytes", frame.size()));
 }
 
 void register_all() {
@@ -99,17 +102,19 @@ void register_all() {
     });
 }
 
-// The console table, then one summary line per benchmark.
+// The console table, then one summary line per benchmark (per median when
+// repetitions are asked for).
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name != "median" : r.repetitions > 1) continue;
             auto it = r.counters.find("bytes_per_second");
             const double mb_per_s = it == r.counters.end() ? 0.0 : it->second.value / 1e6;
             const double ns = r.GetAdjustedCPUTime() * time_unit_ns(r.time_unit);
-            lines_.push_back(fmt::format("  {:<30} {:>10.1f} MB/s {:>14}", r.benchmark_name(), mb_per_s,
+            lines_.push_back(fmt::format("  {:<36} {:>10.1f} MB/s {:>12}", r.benchmark_name(), mb_per_s,
                                          format_time(ns)));
         }
     }
