@@ -32,7 +32,7 @@ using namespace gui_harness;
 
 // One harness process in "interact" mode, its standard output read line by line.
 class Harness {
-public:
+  public:
     Harness() {
         int out[2];
         if (pipe(out) != 0) return;
@@ -41,7 +41,8 @@ public:
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            execl(BRASSWICK_GUI_HARNESS, BRASSWICK_GUI_HARNESS, "interact", static_cast<char*>(nullptr));
+            execl(BRASSWICK_GUI_HARNESS, BRASSWICK_GUI_HARNESS, "interact",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -66,7 +67,8 @@ public:
                 buffer_.erase(0, end + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left <= 0ms) return std::nullopt;
             pollfd ready{out_, POLLIN, 0};
             if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -93,34 +95,55 @@ public:
 
     // Runs xdotool with `commands` chained after finding and focusing the harness window.
     void xdotool(const std::string& commands) {
-        const std::string window = fmt::format("xdotool search --sync --name '^gui-harness-{}$' | head -1", pid_);
-        const std::string command = fmt::format("id=$({}) && xdotool windowfocus --sync $id {}", window,
-                                                fmt::format(fmt::runtime(commands), fmt::arg("w", "$id")));
+        const std::string window =
+            fmt::format("xdotool search --sync --name '^gui-harness-{}$' | head -1", pid_);
+        const std::string command =
+            fmt::format("id=$({}) && xdotool windowfocus --sync $id {}", window,
+                        fmt::format(fmt::runtime(commands), fmt::arg("w", "$id")));
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    // Presses and releases a key; held over a few frames like the click below.
-    void key(const std::string& name) {
-        xdotool(fmt::format("keydown {0} sleep 0.1 keyup {0} sleep 0.1", name));
-    }
+    // Input is held until the harness reports what it saw: a press and its release seen in
+    // the same frame would be no press at all, and frames under a loaded llvmpipe can be slow.
 
-    // Clicks at window pixel (x, y).
+    // A click at window pixel (x, y), held until `answer`; the lines before it go to `before`.
+    bool click_until(float x, float y, const std::string& answer,
+                     std::vector<std::string>* before = nullptr) {
+        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1", x, y));
+        const bool seen = wait_for(answer, before, 15s);
+        xdotool("mouseup 1");
+        return seen;
+    }
+    // A key held until `answer`.
+    bool key_until(const std::string& key, const std::string& answer,
+                   std::vector<std::string>* before = nullptr) {
+        xdotool(fmt::format("keydown {}", key));
+        const bool seen = wait_for(answer, before, 15s);
+        xdotool(fmt::format("keyup {}", key));
+        return seen;
+    }
+    // A click or a key where nothing is to answer: held for a third of a second.
     void click(float x, float y) {
-        // Held over a few frames: a press and release seen in the same frame would be no press at all.
-        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.1 mousedown 1 sleep 0.1 mouseup 1 sleep 0.1", x, y));
+        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1 sleep 0.3 "
+                            "mouseup 1 sleep 0.05",
+                            x, y));
+    }
+    void key(const std::string& name) {
+        xdotool(fmt::format("keydown {0} sleep 0.3 keyup {0} sleep 0.05", name));
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
     std::string buffer_;
 };
 
 class WindowGuiHarness : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under xvfb-run";
-        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool not installed";
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool not installed";
         ASSERT_TRUE(harness_.wait_for("ready")) << "the harness did not start";
     }
 
@@ -128,61 +151,61 @@ protected:
 };
 
 TEST_F(WindowGuiHarness, ButtonReactsToARealClick) {
-    harness_.click(kPressX + 30, kPressY + 25);
-    EXPECT_TRUE(harness_.wait_for("clicked press_me", nullptr, 10s));
+    EXPECT_TRUE(harness_.click_until(kPressX + 30, kPressY + 25, "clicked press_me"));
 }
 
 TEST_F(WindowGuiHarness, WindowFollowsItsTitleTabWhileDragged) {
-    const float x = kDragX + 20, y = kDragY - 20;  // inside the title tab
-    harness_.xdotool(fmt::format(
-        "mousemove --window {{w}} {} {} mousedown 1 sleep 0.2 mousemove --window {{w}} {} {} sleep 0.2 "
-        "mousemove --window {{w}} {} {} sleep 0.2 mouseup 1",
-        x, y, x + 60, y + 30, x + 150, y + 80));
-    EXPECT_TRUE(harness_.wait_for(fmt::format("moved {} {}", kDragX + 150, kDragY + 80), nullptr, 10s));
+    const float x = kDragX + 20, y = kDragY - 20; // inside the title tab
+    harness_.xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1", x, y));
+    ASSERT_TRUE(harness_.wait_for("drag_started", nullptr, 15s));
+    harness_.xdotool(
+        fmt::format("mousemove --window {{w}} {} {} sleep 0.2 mousemove --window {{w}} "
+                    "{} {} sleep 0.3 mouseup 1",
+                    x + 60, y + 30, x + 150, y + 80));
+    EXPECT_TRUE(harness_.wait_for(fmt::format("moved {} {}", kDragX + 150, kDragY + 80)));
 }
 
 TEST_F(WindowGuiHarness, TypedTextIsEditedAndSubmittedWithEnter) {
-    // Inside the input of the untouched window, whose content starts at the window's corner.
+    // Inside the input of the window, which has not moved: its content starts at its corner.
     harness_.click(kDragX + kInputOffsetX + 20, kDragY + kInputOffsetY + 10);
     harness_.xdotool("type --delay 40 'brass wick'");
-    harness_.key("BackSpace");
-    harness_.key("Return");
-    EXPECT_TRUE(harness_.wait_for("submitted brass wic", nullptr, 10s));
+    ASSERT_TRUE(harness_.wait_for("edited brass wick"));
+    EXPECT_TRUE(harness_.key_until("BackSpace", "edited brass wic"));
+    EXPECT_TRUE(harness_.key_until("Return", "submitted brass wic"));
+
     // Enter emptied the field: a second Enter submits nothing, new text comes alone.
     harness_.key("Return");
     harness_.xdotool("type --delay 40 ok");
-    harness_.key("Return");
     std::vector<std::string> before;
-    EXPECT_TRUE(harness_.wait_for("submitted ok", &before, 10s));
-    EXPECT_TRUE(before.empty()) << before.front();
+    EXPECT_TRUE(harness_.key_until("Return", "submitted ok", &before));
+    EXPECT_EQ(before, (std::vector<std::string>{"edited o", "edited ok"}));
 }
 
 TEST_F(WindowGuiHarness, WidgetsBeneathAModalWindowStayInertUntilItCloses) {
-    harness_.click(kOpenModalX + 30, kOpenModalY + 25);
-    ASSERT_TRUE(harness_.wait_for("modal_open", nullptr, 10s));
+    ASSERT_TRUE(harness_.click_until(kOpenModalX + 30, kOpenModalY + 25, "modal_open"));
     // Beneath the open modal window: no reaction.
     harness_.click(kPressX + 30, kPressY + 25);
-    harness_.key("Escape");
     std::vector<std::string> seen;
-    ASSERT_TRUE(harness_.wait_for("modal_closed", &seen, 10s));
+    ASSERT_TRUE(harness_.key_until("Escape", "modal_closed", &seen));
     EXPECT_TRUE(seen.empty()) << seen.front();
 
     // "Late" was first drawn while the modal window was open: it stays inert;
     // "Press me" was drawn before it opened and reacts again.
     harness_.click(kLateX + 20, kLateY + 25);
-    harness_.click(kPressX + 30, kPressY + 25);
     seen.clear();
-    EXPECT_TRUE(harness_.wait_for("clicked press_me", &seen, 10s));
+    EXPECT_TRUE(harness_.click_until(kPressX + 30, kPressY + 25, "clicked press_me", &seen));
     EXPECT_TRUE(seen.empty()) << seen.front();
 }
 
 // The picture of every widget: build/client/tests/widget_sheet.png.
 TEST(WindowGuiSheet, DrawsEveryWidgetIntoAPicture) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under xvfb-run";
-    const std::filesystem::path sheet = std::filesystem::path(BRASSWICK_TEST_OUTPUT_DIR) / "widget_sheet.png";
+    const std::filesystem::path sheet =
+        std::filesystem::path(BRASSWICK_TEST_OUTPUT_DIR) / "widget_sheet.png";
     std::filesystem::create_directories(sheet.parent_path());
     std::filesystem::remove(sheet);
-    const std::string command = fmt::format("'{}' sheet '{}' >/dev/null", BRASSWICK_GUI_HARNESS, sheet.string());
+    const std::string command =
+        fmt::format("'{}' sheet '{}' >/dev/null", BRASSWICK_GUI_HARNESS, sheet.string());
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream png(sheet, std::ios::binary);
     char signature[8] = {};
@@ -191,4 +214,4 @@ TEST(WindowGuiSheet, DrawsEveryWidgetIntoAPicture) {
     std::cout << "widget sheet: " << sheet.string() << "\n";
 }
 
-}  // namespace
+} // namespace
