@@ -28,7 +28,8 @@ constexpr int kSegments = 5;
 constexpr Point kTooltipOffset{64, 0};
 
 Point mouse() {
-    return {GetMousePosition().x, GetMousePosition().y};
+    const Vector2 at = GetMousePosition();
+    return {at.x, at.y};
 }
 bool left_pressed() {
     return IsMouseButtonPressed(MOUSE_BUTTON_LEFT);

@@ -7,7 +7,7 @@
 // Index
 //   1. Where a widget goes
 //   2. The widgets
-//   3. Geometry shared with the tests
+//   3. Geometry
 
 #include "render/geometry.h"
 #include "render/gui_entity.h"

@@ -42,7 +42,8 @@ TextureRef piece(Piece which) {
 }
 
 Point mouse() {
-    return {GetMousePosition().x, GetMousePosition().y};
+    const Vector2 at = GetMousePosition();
+    return {at.x, at.y};
 }
 
 // An edge: the dark band with the light one along its middle.
