@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace compact = common::protocol::compact;
@@ -106,6 +108,9 @@ void register_all() {
 // repetitions are asked for).
 class SummaryReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours only on a terminal, so saved figures stay plain text.
+    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
