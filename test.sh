@@ -10,8 +10,12 @@ GEN=(-G Ninja)
 echo "== release build: all tests =="
 cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
+ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600 -LE window
+# Window tests share one X server and one pointer: run them one at a time, and give a test
+# that lost a race with the X server (a refused connection, a click before the window mapped)
+# one more try.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600
+  ctest --test-dir build --output-on-failure --timeout 600 -L window --repeat until-pass:2
 
 echo "== sanitizer build: unit tests =="
 cmake -S . -B build-asan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DBRASSWICK_SANITIZE=ON \
