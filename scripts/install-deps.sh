@@ -5,11 +5,11 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config clang
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   # shared library
   zlib1g-dev libfmt-dev nlohmann-json3-dev
   # client platform layer
-  libglfw3-dev libepoxy-dev libstb-dev libopenal-dev fonts-play
+  libglfw3-dev libepoxy-dev libstb-dev libopenal-dev fonts-play libx11-dev
   # server
   libsqlite3-dev libsodium-dev
   # tests and benchmarks
