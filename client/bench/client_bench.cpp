@@ -13,6 +13,7 @@
 //   FontBake/rasterise_only   the CPU share alone (LoadFontData + GenImageFontAtlas),
 //                             one thread
 
+#include "bench_runner.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -104,13 +105,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     create_rl(320, 240);
-    double load[1] = {0};
-    getloadavg(load, 1);
-    std::printf("cores: %u, load average: %.2f\n", std::thread::hardware_concurrency(), load[0]);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv);
 }

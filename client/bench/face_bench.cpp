@@ -15,6 +15,7 @@
 //                     what OpenGL took inside them; the benchmark's own time is
 //                     the whole frame, driver and swap included.
 
+#include "bench_runner.h"
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -262,14 +263,7 @@ int main(int argc, char** argv) {
     rl().load_fonts();
     rl().load_shaders();
     catalogue();
-    double load[1] = {0};
-    getloadavg(load, 1);
-    std::printf("cores: %u, load average: %.2f\n", std::thread::hardware_concurrency(), load[0]);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int status = run_benchmarks(argc, argv);
     print_peak_rss();
-    return 0;
+    return status;
 }
