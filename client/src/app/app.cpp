@@ -40,7 +40,7 @@ void App::alter_state(const std::function<void(GlobalState&)>& change) {
     std::optional<std::size_t> deck_size;
     {
         std::lock_guard inventory_lock(inventory_mutex_);
-        if (inventory_) deck_size = inventory_->deck_size();
+        if (inventory_) deck_size = inventory_->deck.map.size();
     }
     for (auto& packet : run_transition_checks(old_state, global_, deck_size)) network->send(std::move(packet));
 }
@@ -67,6 +67,12 @@ std::shared_ptr<Scene> App::get_active_scene() const {
     return nullptr;
 }
 
+void App::change_local_config(const std::function<void(LocalConfig&)>& change) {
+    std::lock_guard lock(config_mutex_);
+    change(config_);
+    write_local_config_locked();
+}
+
 void App::write_local_config_locked() {
     if (const std::error_code failure = write_local_config_file(kConfigFile, config_)) {
         common::log::error(kTarget, "Error writing local cfg file: {}", failure.message());
@@ -87,7 +93,7 @@ void App::follow_window_size(bool ready) {
 }
 
 void App::read_function_keys() {
-    if (IsKeyPressed(KEY_F1)) debug_.store(!debug_.load());
+    if (IsKeyPressed(KEY_F1)) toggle_debug();
     if (IsKeyPressed(KEY_F3)) {
         auto& rl = renderer::rl();
         rl.target_fps = toggled_frame_limit(rl.target_fps);

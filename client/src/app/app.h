@@ -1,12 +1,24 @@
 #pragma once
 
 // The application object: the state machine inside the global state, the
-// local configuration, the scene list, and the per-frame update and drawing
-// the frame loop calls. Every field both threads touch sits behind its own
-// lock; the network thread changes the state only through alter_state.
+// catalogues of cards and crafting items, the player's profile and local
+// inventory, the local configuration, the scene list, and the queues through
+// which the network thread hands work to the main thread. Every field both
+// threads touch sits behind its own lock; the network thread changes the
+// state only through alter_state.
+//
+// Index
+//   1. State and configuration          (app.cpp)
+//   2. Catalogues, profile, inventory   (app_data.cpp)
+//   3. Queues: events, notices, effects, leaders, loader
+//   4. Assets cache                     (assets_cache.cpp)
+//   5. Frame: update (app.cpp), render and the overlays (overlays.cpp)
 
 #include <atomic>
+#include <deque>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,21 +26,21 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_event.h"
 #include "app/app_state.h"
 #include "app/local_config.h"
+#include "app/local_inventory.h"
+#include "app/overlay_items.h"
 #include "app/scene.h"
+#include "card/render_card.h"
+#include "loader/loader.h"
+#include "model/card.h"
 #include "model/collections.h"
+#include "model/id.h"
+#include "protocol/packet.h"
 #include "service/service_container.h"
 
 namespace client::app {
-
-// The client's working copy of the player's inventory, as the server sends it.
-struct PlayerLocalInventory {
-    common::model::PlayerInventory record;
-    std::string name;
-
-    std::size_t deck_size() const { return static_cast<std::size_t>(record.deck.total()); }
-};
 
 class App : public Update, public Render {
 public:
@@ -38,6 +50,7 @@ public:
     App(std::shared_ptr<common::ServiceContainer> container, std::vector<std::shared_ptr<Scene>> scenes,
         std::string build_description);
 
+    // ---- 1. State and configuration
     GlobalState get_state() const;  // a snapshot
     // Applies `change` under the global lock, then runs the transition checks
     // on the old and the changed state and sends what they ask for.
@@ -46,13 +59,65 @@ public:
 
     LocalConfig get_local_config() const;
     void set_local_config(LocalConfig config);
+    // Under the configuration lock: applies `change`, then writes `cfg`
+    // ("Write local cfg" / "Error writing local cfg file: ...").
+    void change_local_config(const std::function<void(LocalConfig&)>& change);
 
     // The first scene whose is_applied accepts the current state.
     std::shared_ptr<Scene> get_active_scene() const;
 
     const std::string& build_description() const { return build_description_; }
-    bool debug() const { return debug_.load(); }
+    bool debug() const { return debug_.load() != 0; }
+    void toggle_debug() { debug_.fetch_xor(1); }
+    bool admin() const { return admin_.load(); }
+    void set_admin(bool admin) { admin_.store(admin); }
 
+    // ---- 2. Catalogues, profile, inventory
+    std::optional<common::model::Card> get_card(std::string_view ty) const;
+    std::vector<common::model::Card> cards() const;  // the catalogue in its iteration order (by type)
+    void store_card(common::model::Card card);       // replaces a card of the same type
+    bool has_cards() const;
+    // The catalogue's crafting item; absent for a type the catalogue lacks.
+    std::optional<common::model::CraftItem> get_item_by(std::string_view ty) const;
+    std::vector<card::RenderCraftItem> items() const;
+    void store_item(common::model::CraftItem item);  // kept with count 0
+
+    std::shared_ptr<const common::model::PlayerProfile> profile() const;
+    void set_profile(common::model::PlayerProfile profile);
+
+    // Cards on screen for every (type, rarity, count) of the stock, each with
+    // a fresh Id; types missing from the catalogue are logged and skipped.
+    common::model::CardCollection<card::RenderCard> get_card_collection(
+        const common::model::InventoryCardCollection& stock) const;
+    // Replaces the whole local inventory, clearing the selection and the fly-ins.
+    void set_inventory(const common::model::PlayerInventory& inventory);
+    // Moves one deck card to the backpack and tells the server.
+    void alter_inventory(const card::RenderCard& card);
+    void remove_items(const std::vector<std::pair<std::string, std::uint64_t>>& items);
+    // Runs `fn` under the inventory lock with the inventory, or nullptr while none is loaded.
+    void with_inventory(const std::function<void(PlayerLocalInventory*)>& fn);
+    bool has_inventory() const;
+
+    // ---- 3. Queues
+    void push_event(AppEvent event);                // any thread
+    void post_notice(NoticeRequest notice);         // any thread
+    void post_effect(Effect effect);                // main thread
+    void set_leaders(std::vector<common::protocol::LeaderBoardRow> rows);
+    std::vector<common::protocol::LeaderBoardRow> leaders() const;
+    // Shows a loader with `text` (already translated) centred at half the
+    // window width, 64 pixels above half its height, replacing any other.
+    void set_loading(std::optional<std::string> text, bool cancellable);
+    void set_loaded();
+    bool has_loader() const;
+
+    // ---- 4. Assets cache: "ass.bin" and "ass.crc" next to the executable.
+    static std::filesystem::path get_assets_path();
+    static std::filesystem::path get_assets_crc_path();
+    // Main thread: opens audio once, loads the cached bundle into the
+    // renderer, composes every card face, then adds VideoAssets.
+    void load_assets();
+
+    // ---- 5. Frame
     void update(float dt) override;
     void render() override;  // the active scene, then what lies above every scene
 
@@ -60,6 +125,11 @@ private:
     void follow_window_size(bool ready);
     void write_local_config_locked();
     void read_function_keys();
+    void run_events();
+    // Overlays (overlays.cpp): advancing in update, drawing in render.
+    void advance_notices(float dt);
+    void advance_effects(float dt);
+    void render_overlays(const GlobalState& snapshot);
 
     std::shared_ptr<common::ServiceContainer> container_;
     const std::vector<std::shared_ptr<Scene>> scenes_;  // fixed at creation
@@ -71,10 +141,36 @@ private:
     mutable std::mutex config_mutex_;
     LocalConfig config_;
 
+    mutable std::mutex cards_mutex_;
+    std::map<std::string, common::model::Card, std::less<>> cards_;
+    mutable std::mutex items_mutex_;
+    std::map<std::string, card::RenderCraftItem, std::less<>> items_;
+
+    mutable std::mutex profile_mutex_;
+    std::shared_ptr<const common::model::PlayerProfile> profile_;
+
     mutable std::mutex inventory_mutex_;
     std::optional<PlayerLocalInventory> inventory_;
 
-    std::atomic<bool> debug_{false};  // the debug overlay, toggled by F1
+    mutable std::mutex events_mutex_;
+    std::deque<AppEvent> events_;
+
+    mutable std::mutex notice_queue_mutex_;
+    std::deque<NoticeRequest> notice_queue_;
+    mutable std::mutex notices_mutex_;
+    std::map<std::string, Notice> notices_;  // by a random Id text
+
+    mutable std::mutex effects_mutex_;
+    std::vector<Effect> effects_;
+
+    mutable std::mutex leaders_mutex_;
+    std::vector<common::protocol::LeaderBoardRow> leaders_;
+
+    mutable std::mutex loader_mutex_;
+    std::optional<loader::Loader> loader_;
+
+    std::atomic<std::uint8_t> debug_{0};  // the debug overlay, flipped by F1 and the options screen
+    std::atomic<bool> admin_{false};  // from ServerSettings
 };
 
 }  // namespace client::app

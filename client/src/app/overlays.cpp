@@ -22,8 +22,16 @@ void render_cursor() {
 
 }  // namespace
 
+void App::advance_notices(float /*dt*/) {}
+
+void App::advance_effects(float /*dt*/) {}
+
+void App::render_overlays(const GlobalState& /*snapshot*/) {}
+
 void App::render() {
+    const GlobalState snapshot = get_state();
     if (const auto scene = get_active_scene()) scene->render();
+    render_overlays(snapshot);
     render_cursor();
 }
 

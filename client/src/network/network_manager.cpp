@@ -7,9 +7,8 @@ namespace client::network {
 NetworkManager::NetworkManager(std::shared_ptr<common::ServiceContainer> container)
     : container_(std::move(container)) {}
 
-void NetworkManager::send(common::protocol::Packet /*packet*/) {
-    // Never connected yet, and a packet sent without a connection is dropped
-    // silently rather than queued.
-}
+void NetworkManager::send(common::protocol::Packet /*packet*/) {}
+
+void NetworkManager::start_listening(ListenParams /*params*/) {}
 
 }  // namespace client::network

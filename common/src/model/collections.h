@@ -61,10 +61,11 @@ template <class T> struct CardCollection {
     }
 
   private:
-    // The on-screen card types wrap a Card and expose it through card().
+    // The on-screen card types wrap a Card: a card() accessor or a `card` field.
     static const Card& card_of(const T& item) {
         if constexpr (std::is_same_v<T, Card>) return item;
-        else return item.card();
+        else if constexpr (requires { item.card(); }) return item.card();
+        else return item.card;
     }
 };
 
