@@ -110,9 +110,11 @@ public:
     void set_loaded();
     bool has_loader() const;
 
-    // ---- 4. Assets cache: "ass.bin" and "ass.crc" next to the executable.
-    static std::filesystem::path get_assets_path();
-    static std::filesystem::path get_assets_crc_path();
+    // ---- 4. Assets cache: "ass.bin" and "ass.crc" next to the executable
+    // (or in the directory a test chose with set_assets_dir).
+    std::filesystem::path get_assets_path() const;
+    std::filesystem::path get_assets_crc_path() const;
+    void set_assets_dir(std::filesystem::path dir);
     // Main thread: opens audio once, loads the cached bundle into the
     // renderer, composes every card face, then adds VideoAssets.
     void load_assets();
@@ -168,6 +170,9 @@ private:
 
     mutable std::mutex loader_mutex_;
     std::optional<loader::Loader> loader_;
+
+    mutable std::mutex assets_dir_mutex_;
+    std::optional<std::filesystem::path> assets_dir_;  // default: the executable's directory
 
     std::atomic<std::uint8_t> debug_{0};  // the debug overlay, flipped by F1 and the options screen
     std::atomic<bool> admin_{false};  // from ServerSettings

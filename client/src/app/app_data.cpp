@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "render/renderer.h"
+
 namespace client::app {
 
 std::optional<common::model::Card> App::get_card(std::string_view ty) const {
@@ -108,7 +110,11 @@ std::vector<common::protocol::LeaderBoardRow> App::leaders() const {
     return leaders_;
 }
 
-void App::set_loading(std::optional<std::string> /*text*/, bool /*cancellable*/) {}
+void App::set_loading(std::optional<std::string> text, bool cancellable) {
+    const renderer::Point screen = renderer::rl().screen;
+    std::lock_guard lock(loader_mutex_);
+    loader_.emplace(std::move(text), cancellable, screen.x * 0.5f, screen.y * 0.5f - 64.0f);
+}
 
 void App::set_loaded() {
     std::lock_guard lock(loader_mutex_);

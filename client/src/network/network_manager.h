@@ -38,6 +38,12 @@ public:
     // Sends `packet` to the server from any thread; dropped while not connected.
     void send(common::protocol::Packet packet);
 
+    // The write handle of the current connection: a duplicate the manager
+    // owns from here on (the slot's earlier socket is closed). Detaching
+    // closes it; later packets are dropped.
+    void attach_stream(int fd);
+    void detach_stream();
+
     // Starts the detached listen thread ("failed to spawn thread" stops the program).
     void start_listening(ListenParams params);
 
