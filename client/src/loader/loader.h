@@ -44,6 +44,7 @@ public:
     const std::optional<std::string>& text() const { return text_; }
     const std::array<LoaderDot, 4>& dots() const { return dots_; }
     Point position() const { return position_; }
+    Point size() const { return size_; }
 
 private:
     std::array<LoaderDot, 4> dots_;
