@@ -122,6 +122,9 @@ public:
     // ---- 5. Frame
     void update(float dt) override;
     void render() override;  // the active scene, then what lies above every scene
+    // Answers the loader's cancel button as render() does with what it reported
+    // this frame: a click on a cancellable loader ends the search.
+    void react_to_loader(const renderer::GuiResult& result);
 
 private:
     void follow_window_size(bool ready);
