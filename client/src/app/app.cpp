@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <chrono>
+#include <type_traits>
 #include <utility>
 
 #include "app/frame_input.h"
@@ -15,10 +16,27 @@ namespace {
 
 constexpr std::string_view kTarget = "client::app";
 constexpr const char* kConfigFile = "cfg";
+constexpr std::string_view kReconnecting = "Reconnecting to server";
+
+// Arrivals fly in from a band just above the window to their corner of the
+// inventory screen, shrinking away as they land.
+constexpr float kArrivalBand = 200.0f;
+constexpr float kArrivalSeconds = 0.5f;
+constexpr anim::Way kItemLanding{550.0f, 500.0f, 0.0f, 0.0f};
+constexpr anim::Way kCardLanding{200.0f, 500.0f, 0.0f, 0.0f};
 
 std::int64_t unix_millis_now() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+renderer::Point arrival_start(const renderer::RlBackend& rl) {
+    const float width = rl.screen.x > 0 ? rl.screen.x : 1.0f;
+    return {renderer::random_range(0.0f, width), renderer::random_range(-kArrivalBand, 0.0f)};
+}
+
+anim::Animation arrival_path(anim::Way landing) {
+    return anim::motion::Path{{anim::Waypoint{landing, kArrivalSeconds}}};
 }
 
 }  // namespace
@@ -43,6 +61,10 @@ void App::alter_state(const std::function<void(GlobalState&)>& change) {
         if (inventory_) deck_size = inventory_->deck.map.size();
     }
     for (auto& packet : run_transition_checks(old_state, global_, deck_size)) network->send(std::move(packet));
+    // End-to-end runs follow the screens through these records.
+    if (global_.state != old_state) {
+        common::log::debug(kTarget, "State {} -> {}", debug_name(old_state), debug_name(global_.state));
+    }
 }
 
 void App::set_state(AppState state) {
@@ -92,6 +114,66 @@ void App::follow_window_size(bool ready) {
     write_local_config_locked();
 }
 
+void App::receive_item(const event::AddItem& arrival) {
+    const auto item = get_item_by(arrival.ty);
+    if (!item) {
+        common::log::error(kTarget, "Item type {} is not in the catalogue: arrival dropped", arrival.ty);
+        return;
+    }
+    const renderer::Point start = arrival_start(renderer::rl());
+    std::lock_guard lock(inventory_mutex_);
+    if (!inventory_) return;
+    inventory_->items.add(common::model::CraftItemStack{*item, arrival.quantity});
+    inventory_->new_item = FlyIn<card::RenderCraftItem>{card::RenderCraftItem(*item, arrival.quantity), start,
+                                                         arrival_path(kItemLanding)};
+}
+
+void App::receive_card(const event::AddCard& arrival) {
+    auto card = get_card(arrival.ty);
+    if (!card) {
+        common::log::error(kTarget, "Card type {} is not in the catalogue: arrival dropped", arrival.ty);
+        return;
+    }
+    card->rarity = arrival.rarity;
+    const renderer::Point start = arrival_start(renderer::rl());
+    const AppStateKind kind = get_state().state.kind;
+
+    std::lock_guard lock(inventory_mutex_);
+    if (!inventory_) return;
+    const common::model::Id id = common::model::Id::random();
+    card::RenderCard arrived = card::RenderCard::of(*card, id.text);
+    arrived.position = start;
+    inventory_->backpack.add(id, arrived);
+    inventory_->new_card = FlyIn<card::RenderCard>{std::move(arrived), start, arrival_path(kCardLanding)};
+    if (kind == AppStateKind::Inventory || kind == AppStateKind::Market) inventory_->regroup_cards();
+}
+
+void App::run_events() {
+    // The queue is swapped out so the network thread can keep queueing while
+    // the events run (they load text and touch the inventory).
+    std::deque<AppEvent> due;
+    {
+        std::lock_guard lock(events_mutex_);
+        due.swap(events_);
+    }
+    for (const AppEvent& event : due) {
+        std::visit(
+            [this](const auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, event::PlaySound>) {
+                    renderer::rl().play_sound(e.name, e.volume);
+                } else if constexpr (std::is_same_v<E, event::Loading>) {
+                    set_loading(e.key ? std::optional(renderer::rl().trans(*e.key)) : std::nullopt, false);
+                } else if constexpr (std::is_same_v<E, event::AddItem>) {
+                    receive_item(e);
+                } else {
+                    receive_card(e);
+                }
+            },
+            event);
+    }
+}
+
 void App::read_function_keys() {
     if (IsKeyPressed(KEY_F1)) toggle_debug();
     if (IsKeyPressed(KEY_F3)) {
@@ -107,9 +189,17 @@ void App::read_function_keys() {
 
 void App::update(float dt) {
     const GlobalState snapshot = get_state();
-    renderer::assert_same_thread();
+    auto& rl = renderer::rl();
+
+    // Until connected and loaded, the swinging icons say something is going on.
+    if (!snapshot.has_stages({LoadStage::Connection, LoadStage::Init, LoadStage::VideoAssets}) && !has_loader()) {
+        set_loading(std::nullopt, false);
+    }
 
     follow_window_size(snapshot.is_ready());
+    run_events();
+
+    if (get_state().assets_ready) load_assets();
 
     // Connection lost: back to loading until every stage is reached again.
     auto network = container_->get<network::NetworkManager>();
@@ -119,18 +209,30 @@ void App::update(float dt) {
             global.state = AppStateKind::MainLoading;
             global.loaded.erase(LoadStage::Connection);
         });
+        set_loading(std::string(kReconnecting), false);
     }
 
     // Ready: the menu opens with a sound, and the first ping measures the line.
     const GlobalState now = get_state();
     if (now.is_ready() &&
         (now.state.kind == AppStateKind::MainLoading || now.state.kind == AppStateKind::AuthRequired)) {
+        set_loaded();
         set_state(AppStateKind::MainMenu);
-        renderer::rl().play_sound("gui_success", 1.0f);
+        rl.play_sound("gui_success", 1.0f);
         network->send(common::protocol::packet::Ping{unix_millis_now()});
     }
 
+    if (get_state().state.is_searching() && !has_loader()) set_loading(rl.trans("game.searching"), true);
+
     if (const auto scene = get_active_scene()) scene->update(dt);
+
+    advance_notices(dt);
+    advance_effects(dt);
+
+    {
+        std::lock_guard lock(loader_mutex_);
+        if (loader_) loader_->update(dt);
+    }
 
     read_function_keys();
 }

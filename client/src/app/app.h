@@ -100,7 +100,9 @@ public:
 
     // ---- 3. Queues
     void push_event(AppEvent event);                // any thread
+    std::vector<AppEvent> pending_events() const;   // a copy of the queue, oldest first
     void post_notice(NoticeRequest notice);         // any thread
+    std::vector<NoticeRequest> pending_notices() const;  // the notices not yet shown, oldest first
     void post_effect(Effect effect);                // main thread
     void set_leaders(std::vector<common::protocol::LeaderBoardRow> rows);
     std::vector<common::protocol::LeaderBoardRow> leaders() const;
@@ -109,6 +111,7 @@ public:
     void set_loading(std::optional<std::string> text, bool cancellable);
     void set_loaded();
     bool has_loader() const;
+    std::optional<loader::Loader> get_loader() const;  // a copy of the loader shown, if any
 
     // ---- 4. Assets cache: "ass.bin" and "ass.crc" next to the executable
     // (or in the directory a test chose with set_assets_dir).
@@ -131,6 +134,8 @@ private:
     void write_local_config_locked();
     void read_function_keys();
     void run_events();
+    void receive_item(const event::AddItem& arrival);
+    void receive_card(const event::AddCard& arrival);
     // Overlays (overlays.cpp): advancing in update, drawing in render.
     void advance_notices(float dt);
     void advance_effects(float dt);

@@ -2,9 +2,22 @@
 
 #include <utility>
 
+#include "log/log.h"
+#include "network/network_manager.h"
+#include "reflect/reflect.h"
 #include "render/renderer.h"
 
 namespace client::app {
+
+namespace {
+
+constexpr std::string_view kTarget = "client::app";
+
+// A count far above any real stock would otherwise freeze the client while it
+// makes billions of cards.
+constexpr std::uint64_t kMaxCardsPerStock = 10'000;
+
+}  // namespace
 
 std::optional<common::model::Card> App::get_card(std::string_view ty) const {
     std::lock_guard lock(cards_mutex_);
@@ -60,20 +73,79 @@ std::shared_ptr<const common::model::PlayerProfile> App::profile() const {
 
 void App::set_profile(common::model::PlayerProfile profile) {
     auto fresh = std::make_shared<const common::model::PlayerProfile>(std::move(profile));
-    std::lock_guard lock(profile_mutex_);
-    profile_ = std::move(fresh);
+    const std::string name = fresh->public_.name;
+    {
+        std::lock_guard lock(profile_mutex_);
+        profile_ = std::move(fresh);
+    }
+    // An inventory that came first was built without the player's name.
+    std::lock_guard lock(inventory_mutex_);
+    if (inventory_ && inventory_->name.empty()) inventory_->name = name;
 }
 
 common::model::CardCollection<card::RenderCard> App::get_card_collection(
-    const common::model::InventoryCardCollection& /*stock*/) const {
-    return {};
+    const common::model::InventoryCardCollection& stock) const {
+    common::model::CardCollection<card::RenderCard> collection;
+    for (const auto& [key, count] : stock.cards) {
+        const auto& [ty, rarity] = key;
+        auto card = get_card(ty);
+        if (!card) {
+            common::log::error(kTarget, "Card type {} is not in the catalogue: {} cards skipped", ty, count);
+            continue;
+        }
+        card->rarity = rarity;
+        std::uint64_t wanted = count;
+        if (wanted > kMaxCardsPerStock) {
+            common::log::warn(kTarget, "Card stock {} {} of {} cards cut to {}", ty,
+                              common::reflect::enum_name(rarity), count, kMaxCardsPerStock);
+            wanted = kMaxCardsPerStock;
+        }
+        const std::string tex_name = card->get_tex_name();
+        const std::string name = card->get_name();
+        for (std::uint64_t i = 0; i < wanted; ++i) {
+            const common::model::Id id = common::model::Id::random();
+            collection.add(id, card::RenderCard(*card, id.text, tex_name, name));
+        }
+    }
+    return collection;
 }
 
-void App::set_inventory(const common::model::PlayerInventory& /*inventory*/) {}
+void App::set_inventory(const common::model::PlayerInventory& inventory) {
+    PlayerLocalInventory local;
+    local.id = inventory.id;
+    local.is_fresh = inventory.is_fresh;
+    local.updated = inventory.updated;
+    local.deck = get_card_collection(inventory.deck);
+    local.backpack = get_card_collection(inventory.cards);
+    local.items = inventory.items;
+    if (const auto known = profile()) {
+        local.name = known->public_.name;
+    } else {
+        // The server sends the profile right after; set_profile fills the name in.
+        common::log::debug(kTarget, "Inventory before the profile: name left empty");
+    }
+    std::lock_guard lock(inventory_mutex_);
+    inventory_ = std::move(local);
+}
 
-void App::alter_inventory(const card::RenderCard& /*card*/) {}
+void App::alter_inventory(const card::RenderCard& card) {
+    {
+        std::lock_guard lock(inventory_mutex_);
+        if (!inventory_) return;
+        const common::model::Id id = common::model::Id::of(card.id);
+        inventory_->backpack.add(id, card);
+        inventory_->regroup_cards();
+        inventory_->deck.map.erase(id);
+        inventory_->deck.rebuild();
+    }
+    container_->get<network::NetworkManager>()->send(
+        common::protocol::packet::RequestInventoryCardToBackpack{card.card.ty, card.card.rarity});
+}
 
-void App::remove_items(const std::vector<std::pair<std::string, std::uint64_t>>& /*items*/) {}
+void App::remove_items(const std::vector<std::pair<std::string, std::uint64_t>>& items) {
+    std::lock_guard lock(inventory_mutex_);
+    if (inventory_) inventory_->items.remove(items);
+}
 
 void App::with_inventory(const std::function<void(PlayerLocalInventory*)>& fn) {
     std::lock_guard lock(inventory_mutex_);
@@ -90,9 +162,19 @@ void App::push_event(AppEvent event) {
     events_.push_back(std::move(event));
 }
 
+std::vector<AppEvent> App::pending_events() const {
+    std::lock_guard lock(events_mutex_);
+    return {events_.begin(), events_.end()};
+}
+
 void App::post_notice(NoticeRequest notice) {
     std::lock_guard lock(notice_queue_mutex_);
     notice_queue_.push_back(std::move(notice));
+}
+
+std::vector<NoticeRequest> App::pending_notices() const {
+    std::lock_guard lock(notice_queue_mutex_);
+    return {notice_queue_.begin(), notice_queue_.end()};
 }
 
 void App::post_effect(Effect effect) {
@@ -124,6 +206,11 @@ void App::set_loaded() {
 bool App::has_loader() const {
     std::lock_guard lock(loader_mutex_);
     return loader_.has_value();
+}
+
+std::optional<loader::Loader> App::get_loader() const {
+    std::lock_guard lock(loader_mutex_);
+    return loader_;
 }
 
 }  // namespace client::app

@@ -16,17 +16,21 @@ namespace event {
 struct PlaySound {
     std::string name;
     float volume = 1.0f;
+    bool operator==(const PlaySound&) const = default;
 };
 struct Loading {
     std::optional<std::string> key;  // translation key of the loader's text
+    bool operator==(const Loading&) const = default;
 };
 struct AddItem {
     std::uint64_t quantity = 0;
     std::string ty;
+    bool operator==(const AddItem&) const = default;
 };
 struct AddCard {
     std::string ty;
     common::model::Rarity rarity = common::model::Rarity::Normal;
+    bool operator==(const AddCard&) const = default;
 };
 }  // namespace event
 

@@ -1,7 +1,268 @@
+// Where server packets take effect. The listen thread calls on_server_message
+// for each packet in arrival order; everything that needs the main thread
+// (sounds, loaders, fly-ins, the bundle) goes through the App's queues and
+// flags, and every match packet waits in the PvP screen's incoming queue.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "log/log.h"
 #include "network/network_manager.h"
+#include "protocol/compact/codec.h"
+#include "protocol/zlib_body.h"
+#include "scene/inventory/inventory_scene.h"
+#include "scene/market.h"
+#include "scene/pvp/pvp_scene.h"
+#include "util/fatal.h"
 
 namespace client::network {
 
-void NetworkManager::on_server_message(const common::protocol::Packet& /*packet*/) {}
+namespace {
+
+namespace packet = common::protocol::packet;
+using app::App;
+using app::AppStateKind;
+using app::GlobalState;
+using app::LoadStage;
+
+constexpr std::string_view kTarget = "client::app";
+// Undecodable compressed bodies are reported like undecodable frames.
+constexpr std::string_view kCodecTarget = "common::protocol::compact";
+
+std::int64_t unix_millis_now() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Writes `bytes` to a temporary file beside `path` and renames it over
+// `path`, so a crash mid-write never leaves half a bundle behind.
+std::error_code replace_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::filesystem::path temporary = path;
+    temporary += ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return {errno, std::system_category()};
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const std::error_code failure(errno, std::system_category());
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return failure;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const std::error_code failure(errno, std::system_category());
+        ::unlink(temporary.c_str());
+        return failure;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::error_code failure(errno, std::system_category());
+        ::unlink(temporary.c_str());
+        return failure;
+    }
+    return {};
+}
+
+void save_assets_or_stop(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    if (const std::error_code failure = replace_file(path, bytes)) {
+        common::fatal(fmt::format("Unable to save local assets: {}", failure.message()));
+    }
+}
+
+// Inflates and decodes a compressed body; nothing (after an Error record) if
+// either step fails.
+template <class T>
+std::optional<T> inflate_and_decode(std::span<const std::uint8_t> zlib) {
+    const common::protocol::InflateResult inflated = common::protocol::inflate_zlib(zlib);
+    if (!inflated.bytes) {
+        common::log::error(kCodecTarget, "Error decoding packet: {}", inflated.error);
+        return std::nullopt;
+    }
+    auto decoded = common::protocol::compact::decode<T>(*inflated.bytes);
+    if (!decoded.value) {
+        common::log::error(kCodecTarget, "Error decoding packet: {}", decoded.error->text());
+        return std::nullopt;
+    }
+    return std::move(decoded.value);
+}
+
+void on_init_response(App& app, const common::protocol::InitResponseMessage& msg) {
+    if (msg.assets) {
+        common::log::debug(kTarget, "Server assets crc {}", msg.assets_crc);
+        const std::vector<std::uint8_t> bundle = common::protocol::compact::encode(*msg.assets);
+        const std::uint32_t crc = msg.assets_crc;
+        const std::uint8_t checksum[4] = {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                                          static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+        // The bundle goes first: a checksum file never names a bundle that is not on disk.
+        save_assets_or_stop(app.get_assets_path(), bundle);
+        save_assets_or_stop(app.get_assets_crc_path(), checksum);
+    }
+    app.alter_state([](GlobalState& global) {
+        global.loaded.insert(LoadStage::Init);
+        global.assets_ready = true;
+    });
+}
+
+void on_server_settings(App& app, const common::protocol::ServerSettingsMessage& msg) {
+    app.set_admin(msg.is_admin);
+    std::vector<common::model::Card> sorted = msg.cards;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const common::model::Card& a, const common::model::Card& b) { return a.ty < b.ty; });
+    for (common::model::Card& card : sorted) {
+        const std::string ty = card.ty;
+        app.store_card(std::move(card));
+        common::log::debug(kTarget, "Got {}", ty);
+    }
+    for (const common::model::CraftItem& item : msg.items) app.store_item(item);
+    app.alter_state([](GlobalState& global) { global.loaded.insert(LoadStage::ServerAssets); });
+    common::log::debug(kTarget, "Got {} cards", msg.cards.size());
+}
+
+void on_system_message(App& app, common::model::ServerSystemMessageKind kind) {
+    using Kind = common::model::ServerSystemMessageKind;
+    const std::string text(common::model::system_message_trans(kind));
+    switch (kind) {
+        case Kind::VersionMismatch:
+        case Kind::UnableToConnect:
+            app.alter_state([&](GlobalState& global) {
+                global.state = AppStateKind::SystemError;
+                // Queued under the global lock, so the loader and the state change land together.
+                app.push_event(app::event::Loading{text});
+            });
+            break;
+        case Kind::DeckInvalid:
+        case Kind::NoGoldForPvp:
+            app.alter_state([&](GlobalState& global) { global.message = text; });
+            app.set_state(AppStateKind::MainMenu);
+            break;
+        case Kind::NotEnoughGold: app.alter_state([&](GlobalState& global) { global.message = text; }); break;
+    }
+}
+
+void on_upgrade_success(App& app, scene::inventory::InventoryScene& inventory,
+                        const packet::ResponseUpgradeCardSuccess& success) {
+    app.push_event(app::event::PlaySound{"gui_levelup", 1.5f});
+    inventory.with_upgrade_card([&](std::optional<card::RenderCard>& panel) {
+        if (!panel) return;
+        panel->card.rarity = success.new_rarity;
+        panel->animation = anim::Animation::default_bubble();
+        // The panel's card names the type: the packet's own type text is not trusted.
+        const std::string& ty = panel->card.ty;
+        app.with_inventory([&](app::PlayerLocalInventory* local) {
+            if (local == nullptr) return;
+            for (auto& [id, card] : local->deck.map) {
+                if (card.card.ty == ty && card.card.rarity == success.old_rarity) {
+                    card.card.rarity = success.new_rarity;
+                    break;
+                }
+            }
+            local->deck.rebuild();
+        });
+    });
+    inventory.set_upgrade_amount(0);
+    inventory.set_upgrade_chance(0.0f);
+}
+
+}  // namespace
+
+void NetworkManager::on_server_message(const common::protocol::Packet& incoming) {
+    const auto app = container_->get<App>();
+
+    std::visit(
+        [&](const auto& p) {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, packet::Pong>) {
+                ping_.store(unix_millis_now() - p.time);
+            } else if constexpr (std::is_same_v<P, packet::ResponseOnlineCount>) {
+                app->alter_state([&](GlobalState& global) { global.online = p.count; });
+            } else if constexpr (std::is_same_v<P, packet::InitResponse>) {
+                on_init_response(*app, p.msg);
+            } else if constexpr (std::is_same_v<P, packet::HandshakeAuthRequired>) {
+                app->set_state(AppStateKind::AuthRequired);
+            } else if constexpr (std::is_same_v<P, packet::HandshakeRequestError>) {
+                app->alter_state([&](GlobalState& global) { global.auth_error = p.reason; });
+            } else if constexpr (std::is_same_v<P, packet::HandshakeResponse>) {
+                // The online count is the first thing asked once signed in.
+                send(packet::RequestOnlineCount{});
+                app->alter_state([&](GlobalState& global) { global.player_id = p.pid.text; });
+                app->change_local_config([&](app::LocalConfig& config) {
+                    config.key = p.key;
+                    config.pid = p.pid.text;
+                });
+            } else if constexpr (std::is_same_v<P, packet::ServerSettings>) {
+                on_server_settings(*app, p.msg);
+            } else if constexpr (std::is_same_v<P, packet::InventoryOnUpdateCompressed>) {
+                if (auto inventory = inflate_and_decode<common::model::PlayerInventory>(p.zlib)) {
+                    app->set_inventory(*inventory);
+                }
+            } else if constexpr (std::is_same_v<P, packet::InventoryOnUpdate>) {
+                app->set_inventory(p.inventory);
+            } else if constexpr (std::is_same_v<P, packet::InventoryOnAddCard>) {
+                // One card arrives whatever the count says.
+                app->push_event(app::event::AddCard{p.ty, p.rarity});
+            } else if constexpr (std::is_same_v<P, packet::InventoryOnRemoveCard>) {
+                app->with_inventory([&](app::PlayerLocalInventory* local) {
+                    if (local == nullptr) return;
+                    local->backpack.remove_by_type(p.ty, p.rarity);
+                    local->regroup_cards();
+                });
+            } else if constexpr (std::is_same_v<P, packet::InventoryOnAddItem>) {
+                app->push_event(app::event::AddItem{p.count, p.ty});
+            } else if constexpr (std::is_same_v<P, packet::InventoryOnRemoveItem>) {
+                app->remove_items({{p.ty, p.count}});
+            } else if constexpr (std::is_same_v<P, packet::InventoryOnRemoveItems>) {
+                app->remove_items(p.items);
+            } else if constexpr (std::is_same_v<P, packet::OnUpdatePlayerProfile>) {
+                app->set_profile(p.profile);
+            } else if constexpr (std::is_same_v<P, packet::ServerTitleMessage>) {
+                app->post_notice(app::NoticeRequest{p.kind, p.text});
+            } else if constexpr (std::is_same_v<P, packet::ServerSystemMessage>) {
+                on_system_message(*app, p.kind);
+                // Outside the global lock: once this connection ends, the
+                // listen thread must not dial again with the same old client.
+                if (p.kind == common::model::ServerSystemMessageKind::VersionMismatch) reconnect_.store(false);
+            } else if constexpr (std::is_same_v<P, packet::LeaderBoardResponse>) {
+                app->set_leaders(p.rows);
+            } else if constexpr (std::is_same_v<P, packet::MarketResponseCompressed>) {
+                if (auto lots = inflate_and_decode<std::vector<common::protocol::MarketLot>>(p.zlib)) {
+                    container_->get<scene::market::MarketScene>()->set_lots(std::move(*lots));
+                }
+            } else if constexpr (std::is_same_v<P, packet::MarketBuyOk>) {
+                app->push_event(app::event::PlaySound{"gui_buy", 1.0f});
+            } else if constexpr (std::is_same_v<P, packet::MarketError>) {
+                container_->get<scene::market::MarketScene>()->set_error(p.error);
+            } else if constexpr (std::is_same_v<P, packet::ResponseUpgradeCardSuccess>) {
+                on_upgrade_success(*app, *container_->get<scene::inventory::InventoryScene>(), p);
+            } else if constexpr (std::is_same_v<P, packet::ResponseUpgradeCardFail>) {
+                const auto inventory = container_->get<scene::inventory::InventoryScene>();
+                app->push_event(app::event::PlaySound{"gui_fail", 0.3f});
+                inventory->set_upgrade_amount(0);
+                inventory->set_upgrade_chance(0.0f);
+            } else if constexpr (std::is_same_v<P, packet::ResponseUpgradeCardChance>) {
+                container_->get<scene::inventory::InventoryScene>()->set_upgrade_chance(p.chance);
+            } else {
+                // A match found switches the screen first; the packet then
+                // waits behind whatever the PvP screen has not drained yet.
+                if constexpr (std::is_same_v<P, packet::GameFound>) app->set_state(AppStateKind::Pvp);
+                container_->get<scene::pvp::PvpScene>()->push_incoming(incoming);
+            }
+        },
+        incoming.base());
+}
 
 }  // namespace client::network
