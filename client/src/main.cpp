@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "app/app.h"
 #include "app/frame_input.h"
@@ -111,8 +112,19 @@ int main(int argc, char** argv) {
     open_window(config);
     create_renderer(config);
 
+    const auto network_manager = container->get<network::NetworkManager>();
     const network::IpAddress server_ip = app->get_state().server_ip;
     common::log::info("client::network", "Connecting {}", network::socket_address(server_ip, network::kServerPort));
+
+    // A key or player id on the command line wins over the saved one.
+    network::ListenParams listen;
+    listen.key = container->get_option_value("key");
+    if (!listen.key) listen.key = config.key;
+    listen.player_id = container->get_option_value("pid");
+    if (!listen.player_id) listen.player_id = config.pid;
+    listen.server_ip = server_ip;
+    listen.app = app;
+    network_manager->start_listening(std::move(listen));
 
     HideCursor();
     run_frames(*app);

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "log/log.h"
@@ -42,25 +42,48 @@ void NetworkManager::send(common::protocol::Packet packet) {
     }
     std::lock_guard lock(stream_mutex_);
     if (!stream_) return;  // emptied between the look and the write
+    write_locked(std::move(packet));
+}
+
+void NetworkManager::send_on(std::uint64_t generation, common::protocol::Packet packet) {
+    std::lock_guard lock(stream_mutex_);
+    if (!stream_ || stream_generation_.load() != generation) return;
+    write_locked(std::move(packet));
+}
+
+void NetworkManager::write_locked(common::protocol::Packet packet) {
     const std::vector<std::uint8_t> frame = common::protocol::CompactCodec{}.encode({std::move(packet)});
     if (frame.empty()) return;  // the codec logged why
     if (!write_all(*stream_, frame)) {
-        common::log::error(kTarget, "Error sending message: {}", std::strerror(errno));
+        common::log::error(kTarget, "Error sending message: {}", std::system_category().message(errno));
     }
 }
 
-void NetworkManager::attach_stream(int fd) {
-    std::lock_guard lock(stream_mutex_);
-    if (stream_) ::close(*stream_);
-    stream_ = fd;
+std::uint64_t NetworkManager::attach_stream(int fd) {
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(stream_mutex_);
+        if (stream_) ::close(*stream_);
+        stream_ = fd;
+        generation = ++stream_generation_;
+    }
+    // Pingers of an earlier connection that are still asleep end now.
+    { std::lock_guard wake(pinger_mutex_); }
+    pinger_wake_.notify_all();
+    return generation;
 }
 
-void NetworkManager::detach_stream() {
-    std::lock_guard lock(stream_mutex_);
-    if (stream_) ::close(*stream_);
-    stream_.reset();
+std::uint64_t NetworkManager::detach_stream() {
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(stream_mutex_);
+        if (stream_) ::close(*stream_);
+        stream_.reset();
+        generation = ++stream_generation_;
+    }
+    { std::lock_guard wake(pinger_mutex_); }
+    pinger_wake_.notify_all();
+    return generation;
 }
-
-void NetworkManager::start_listening(ListenParams /*params*/) {}
 
 }  // namespace client::network
