@@ -1,0 +1,396 @@
+#include "e2e_harness.h"
+
+// Before Xlib, whose Status macro would break the frame reader's enum.
+#include "test_client.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+std::string tail(const std::string& text, int lines) {
+    std::size_t pos = text.size();
+    for (int i = 0; i <= lines && pos != std::string::npos && pos > 0; ++i) pos = text.rfind('\n', pos - 1);
+    return pos == std::string::npos ? text : text.substr(pos + 1);
+}
+
+std::string run_output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char chunk[256];
+        while (std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string regex_escape(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+// "FirstStartUsesTheCache" -> "first-start-uses-the-cache".
+std::string kebab(const std::string& camel) {
+    std::string out;
+    for (char c : camel) {
+        if (std::isupper(static_cast<unsigned char>(c))) {
+            if (!out.empty()) out += '-';
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (c == '/' || c == '_') {
+            out += '-';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int channel_distance(std::uint32_t a, std::uint32_t b) {
+    int worst = 0;
+    for (int shift : {0, 8, 16}) {
+        const int d = std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
+
+}  // namespace
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ---- Process ------------------------------------------------------------------
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
+                 const fs::path& cwd, const fs::path& output) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.starts_with("LOG_LEVEL=") || entry.starts_with("RL_TRACE=")) continue;
+        environment.push_back(entry);
+    }
+    for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    // A server left listening on the fixed port would break every later run.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) _exit(127);
+    if (::chdir(cwd.c_str()) != 0) _exit(127);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) {
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+    }
+    std::vector<char*> a;
+    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    std::vector<char*> e;
+    for (auto& s : environment) e.push_back(s.data());
+    e.push_back(nullptr);
+    ::execve(a[0], a.data(), e.data());
+    _exit(127);
+}
+
+Process::Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        stop();
+        pid_ = std::exchange(other.pid_, -1);
+    }
+    return *this;
+}
+
+Process::~Process() { stop(3000ms); }
+
+bool Process::running() {
+    if (pid_ <= 0) return false;
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void Process::stop(std::chrono::milliseconds grace) {
+    if (!running()) return;
+    ::kill(pid_, SIGTERM);
+    const auto deadline = Clock::now() + grace;
+    while (Clock::now() < deadline) {
+        if (!running()) return;
+        std::this_thread::sleep_for(20ms);
+    }
+    kill_now();
+}
+
+void Process::kill_now() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+// ---- Server -------------------------------------------------------------------
+
+Server::Server(fs::path data, std::vector<std::string> extra_args)
+    : data_(std::move(data)), extra_args_(std::move(extra_args)) {}
+
+::testing::AssertionResult Server::start(std::chrono::seconds patience) {
+    fs::create_directories(data_);
+    const fs::path port_file = data_ / "port";
+    const fs::path output = data_ / "server.out";
+    const auto deadline = Clock::now() + patience;
+    for (;;) {
+        fs::remove(port_file);
+        std::vector<std::string> argv{BRASSWICK_SERVER_BINARY, "--listen", "127.0.0.1:63444", "--data",
+                                      data_.string(),          "--assets", BRASSWICK_SERVER_ASSETS,
+                                      "--port-file",           port_file.string()};
+        argv.insert(argv.end(), extra_args_.begin(), extra_args_.end());
+        const std::size_t output_before = read_file(output).size();
+        process_ = Process(argv, {{"LOG_LEVEL", "debug"}}, data_, output);
+        while (process_.running() && !fs::exists(port_file)) std::this_thread::sleep_for(20ms);
+        if (fs::exists(port_file)) return ::testing::AssertionSuccess();
+        const std::string said = read_file(output).substr(output_before);
+        const bool port_taken = said.find("in use") != std::string::npos;
+        if (!port_taken || Clock::now() >= deadline) {
+            return ::testing::AssertionFailure() << "brasswick-server did not start"
+                                                 << (port_taken ? " (port 63444 stayed taken)" : "") << ":\n"
+                                                 << tail(said, 20);
+        }
+        std::cerr << "port 63444 is taken, waiting for it\n";
+        std::this_thread::sleep_for(2s);
+    }
+}
+
+std::string Server::log() const { return read_file(data_ / "server.log"); }
+
+::testing::AssertionResult sign_up(const std::string& pid, const std::string& key, const std::string& name) {
+    try {
+        server::testing::TestClient connection(63444);
+        connection.set_patience(30s);
+        const auto signed_in = server::testing::sign_in(connection, pid, key, name);
+        if (signed_in.profile.public_.name != name) {
+            return ::testing::AssertionFailure() << "signed up as " << signed_in.profile.public_.name;
+        }
+        return ::testing::AssertionSuccess();
+    } catch (const std::exception& e) {
+        return ::testing::AssertionFailure() << "sign-up of " << pid << " failed: " << e.what();
+    }
+}
+
+// ---- Picture ------------------------------------------------------------------
+
+int Picture::count_colour(Rect area, std::uint32_t rgb, int tolerance) const {
+    int count = 0;
+    for (int y = std::max(0, area.y); y < std::min(height, area.y + area.h); ++y) {
+        for (int x = std::max(0, area.x); x < std::min(width, area.x + area.w); ++x) {
+            if (channel_distance(at(x, y), rgb) <= tolerance) ++count;
+        }
+    }
+    return count;
+}
+
+int Picture::count_changed(const Picture& other, Rect area, int tolerance) const {
+    int count = 0;
+    for (int y = std::max(0, area.y); y < std::min({height, other.height, area.y + area.h}); ++y) {
+        for (int x = std::max(0, area.x); x < std::min({width, other.width, area.x + area.w}); ++x) {
+            if (channel_distance(at(x, y), other.at(x, y)) > tolerance) ++count;
+        }
+    }
+    return count;
+}
+
+// ---- Client -------------------------------------------------------------------
+
+Client::Client(fs::path root, std::vector<std::string> options) : root_(std::move(root)) {
+    fs::create_directories(bin_dir());
+    fs::create_directories(work_dir());
+    const fs::path program = bin_dir() / "brasswick";
+    if (!fs::exists(program)) fs::copy_file(BRASSWICK_CLIENT_BINARY, program);
+    std::vector<std::string> argv{program.string(), "server_addr=127.0.0.1"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    process_ = Process(argv, {{"LOG_LEVEL", "debug"}}, work_dir(), work_dir() / "output.txt");
+}
+
+std::string Client::diagnostics() const {
+    return "client log (last lines):\n" + tail(log(), 60) + "\nclient output:\n" +
+           tail(read_file(work_dir() / "output.txt"), 20);
+}
+
+Client::Found Client::wait_for(const std::string& pattern, std::chrono::milliseconds timeout, std::size_t from) {
+    const std::regex wanted(pattern);
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const bool alive = running();
+        const std::string text = log();
+        std::smatch match;
+        if (from <= text.size() && std::regex_search(text.cbegin() + static_cast<std::ptrdiff_t>(from), text.cend(),
+                                                     match, wanted)) {
+            Found found;
+            for (const auto& group : match) found.groups.push_back(group.str());
+            found.end = static_cast<std::size_t>(match[0].second - text.cbegin());
+            return found;
+        }
+        if (!alive || Clock::now() >= deadline) return {};
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+Client::Found Client::wait_for_state(const std::string& state, std::chrono::milliseconds timeout, std::size_t from) {
+    return wait_for(R"(DEBUG client::app\] State (\S+) -> )" + regex_escape(state) + "\n", timeout, from);
+}
+
+::testing::AssertionResult Client::find_window(std::chrono::milliseconds timeout) {
+    const std::string command =
+        "xdotool search --onlyvisible --pid " + std::to_string(process_.pid()) + " --name '^Brasswick$' 2>/dev/null";
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline && running()) {
+        const std::string ids = run_output(command);
+        if (!ids.empty()) {
+            window_ = std::stoul(ids);
+            return ::testing::AssertionSuccess();
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return ::testing::AssertionFailure() << "no visible window named Brasswick\n" << diagnostics();
+}
+
+void Client::xdotool(const std::string& commands) {
+    // Without a window manager the keyboard follows the focus set here.
+    const std::string id = std::to_string(window_);
+    std::string expanded = commands;
+    for (std::size_t at = expanded.find("{w}"); at != std::string::npos; at = expanded.find("{w}"))
+        expanded.replace(at, 3, id);
+    const std::string command = "timeout 30 xdotool windowfocus --sync " + id + " " + expanded;
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("xdotool failed: " + command);
+}
+
+void Client::click(int x, int y) {
+    xdotool("mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y) +
+            " sleep 0.1 mousedown 1 sleep 0.3 mouseup 1 sleep 0.1");
+}
+
+void Client::move(int x, int y) {
+    xdotool("mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2");
+}
+
+void Client::drag(int x0, int y0, int x1, int y1) {
+    std::string steps = "mousemove --window {w} " + std::to_string(x0) + " " + std::to_string(y0) +
+                        " sleep 0.1 mousedown 1 sleep 0.3";
+    for (int i = 1; i <= 5; ++i) {
+        steps += " mousemove --window {w} " + std::to_string(x0 + (x1 - x0) * i / 5) + " " +
+                 std::to_string(y0 + (y1 - y0) * i / 5) + " sleep 0.15";
+    }
+    xdotool(steps + " sleep 0.2 mouseup 1 sleep 0.1");
+}
+
+void Client::key(const std::string& name) { xdotool("keydown " + name + " sleep 0.3 keyup " + name + " sleep 0.1"); }
+
+void Client::type(const std::string& text) {
+    if (text.find('\'') != std::string::npos) throw std::invalid_argument("quote in typed text");
+    xdotool("type --delay 80 '" + text + "' sleep 0.2");
+}
+
+Picture Client::grab() {
+    Picture picture;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) throw std::runtime_error("no X display");
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window_, &attributes);
+    XImage* image = XGetImage(display, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        picture.width = attributes.width;
+        picture.height = attributes.height;
+        picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffu);
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    if (picture.pixels.empty()) throw std::runtime_error("could not read the window's pixels");
+    return picture;
+}
+
+void Client::screenshot(const std::string& scenario, const std::string& step) {
+    const fs::path dir = E2E_SCREENSHOT_DIR;
+    fs::create_directories(dir);
+    const fs::path file = dir / (scenario + "-" + step + ".png");
+    const std::string command = "import -window " + std::to_string(window_) + " '" + file.string() + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "screenshot failed: " << command;
+}
+
+// ---- Scenario -----------------------------------------------------------------
+
+void Scenario::SetUp() {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    name_ = kebab(info->name());
+    root_ = fs::temp_directory_path() / ("bw-e2e-" + name_ + "-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+}
+
+void Scenario::TearDown() {
+    if (HasFailure()) {
+        if (client_) std::cerr << client_->diagnostics() << "\n";
+        if (server_) std::cerr << "server log (last lines):\n" << tail(server_->log(), 30) << "\n";
+    }
+    client_.reset();
+    server_.reset();
+    if (HasFailure()) {
+        std::cerr << "scenario files kept in " << root_ << "\n";
+    } else if (!root_.empty()) {
+        fs::remove_all(root_);
+    }
+}
+
+Server& Scenario::start_server(std::vector<std::string> extra_args) {
+    server_.emplace(server_dir(), std::move(extra_args));
+    if (auto started = server_->start(); !started) throw std::runtime_error(started.message());
+    return *server_;
+}
+
+Client& Scenario::start_client(std::vector<std::string> options) {
+    client_.reset();
+    client_.emplace(root_, std::move(options));
+    return *client_;
+}
+
+Client& Scenario::start_signed_in(const std::string& pid, const std::string& key, const std::string& name) {
+    if (!server_) start_server();
+    if (auto made = sign_up(pid, key, name); !made) throw std::runtime_error(made.message());
+    Client& client = start_client({"pid=" + pid, "key=" + key});
+    if (auto found = client.find_window(); !found) throw std::runtime_error(found.message());
+    if (!client.wait_for_state("MainMenu", 120s)) {
+        throw std::runtime_error("the signed-in client never reached MainMenu\n" + client.diagnostics());
+    }
+    return client;
+}
+
+}  // namespace e2e

@@ -1,0 +1,163 @@
+// The client and the local server as real processes on the test's X display:
+// each scenario gets a scratch directory with the server's data, a private copy
+// of the client program (so the bundle cache next to it is the scenario's own)
+// and the client's working directory. xdotool drives the window, `import`
+// keeps pictures of each step and Xlib reads pixels back for the checks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string read_file(const fs::path& path);
+
+// A child process that dies with the test program, even when ctest kills it.
+class Process {
+  public:
+    Process() = default;
+    Process(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
+            const fs::path& cwd, const fs::path& output);
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    ~Process();
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // SIGTERM, then SIGKILL after `grace`.
+    void stop(std::chrono::milliseconds grace = 5000ms);
+    void kill_now();
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// brasswick-server on 127.0.0.1:63444 with its data in `data`.
+class Server {
+  public:
+    Server(fs::path data, std::vector<std::string> extra_args);
+    // Starts and waits until it listens. The port is fixed, so a server left by
+    // somebody else delays the start until the port is free or `patience` ends.
+    ::testing::AssertionResult start(std::chrono::seconds patience = 90s);
+    void stop() { process_.stop(); }
+    void kill_now() { process_.kill_now(); }
+    std::string log() const;  // this run's server.log
+
+  private:
+    fs::path data_;
+    std::vector<std::string> extra_args_;
+    Process process_;
+};
+
+// Creates an account through the wire, as a first client run would.
+::testing::AssertionResult sign_up(const std::string& pid, const std::string& key, const std::string& name);
+
+struct Rect {
+    int x, y, w, h;
+};
+
+// Pixels of a window, 0xRRGGBB each.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // Pixels in `area` whose colour is within `tolerance` (per channel) of `rgb`.
+    int count_colour(Rect area, std::uint32_t rgb, int tolerance = 6) const;
+    // Pixels in `area` that differ from `other` by more than `tolerance` in a channel.
+    int count_changed(const Picture& other, Rect area, int tolerance = 24) const;
+};
+
+// One brasswick run: a copy of the program in <root>/bin, working directory <root>/client.
+class Client {
+  public:
+    Client(fs::path root, std::vector<std::string> options);
+
+    fs::path bin_dir() const { return root_ / "bin"; }
+    fs::path work_dir() const { return root_ / "client"; }
+    std::string log() const { return read_file(work_dir() / "log.txt"); }
+    std::string diagnostics() const;
+    bool running() { return process_.running(); }
+    void stop() { process_.kill_now(); }
+
+    // The first log match of `pattern` at or after byte `from`, waited for up to
+    // `timeout`; the match and the byte offset after it.
+    struct Found {
+        std::vector<std::string> groups;  // [0] is the whole match; empty when not found
+        std::size_t end = 0;
+        explicit operator bool() const { return !groups.empty(); }
+    };
+    Found wait_for(const std::string& pattern, std::chrono::milliseconds timeout, std::size_t from = 0);
+    // The log offset after the state change to `state` ("MainMenu", "SearchBotGame(Epic)").
+    Found wait_for_state(const std::string& state, std::chrono::milliseconds timeout, std::size_t from = 0);
+
+    // The program's window, found with xdotool by its title and process id.
+    ::testing::AssertionResult find_window(std::chrono::milliseconds timeout = 30s);
+    unsigned long window() const { return window_; }
+
+    // Input through xdotool, held long enough for a slow frame to see it.
+    void click(int x, int y);
+    void move(int x, int y);
+    void drag(int x0, int y0, int x1, int y1);
+    void key(const std::string& name);
+    void type(const std::string& text);
+
+    Picture grab();
+    // Saves a picture of the window as <screenshots>/<scenario>-<step>.png.
+    void screenshot(const std::string& scenario, const std::string& step);
+
+  private:
+    void xdotool(const std::string& commands);
+
+    fs::path root_;
+    Process process_;
+    unsigned long window_ = 0;
+};
+
+// A scenario's scratch directory, kept (and named in the output) when it fails.
+class Scenario : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // "first-start" for the test FirstStart...; used to name screenshots.
+    std::string name() const { return name_; }
+    fs::path root() const { return root_; }
+    fs::path server_dir() const { return root_ / "server"; }
+
+    Server& start_server(std::vector<std::string> extra_args = {});
+    Client& start_client(std::vector<std::string> options = {});
+    // A fresh account and a client signed in with it, in the main menu.
+    Client& start_signed_in(const std::string& pid, const std::string& key, const std::string& name);
+
+    void shot(Client& client, const std::string& step) { client.screenshot(name_, step); }
+
+    std::optional<Server> server_;
+    std::optional<Client> client_;
+
+  private:
+    std::string name_;
+    fs::path root_;
+};
+
+// The screen's size the tests lay out against: the client opens at 1336 x 900
+// when it has no configuration.
+constexpr int kScreenW = 1336;
+constexpr int kScreenH = 900;
+
+}  // namespace e2e

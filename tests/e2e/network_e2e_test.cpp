@@ -1,0 +1,88 @@
+// Connecting, the bundle cache and reconnection, as a player sees them.
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+#include "e2e_harness.h"
+
+namespace e2e {
+namespace {
+
+class E2eNetwork : public Scenario {};
+
+std::uint32_t big_endian_u32(const std::string& bytes) {
+    std::uint32_t value = 0;
+    for (unsigned char byte : bytes) value = value << 8 | byte;
+    return value;
+}
+
+// The first start downloads the bundle and keeps it next to the program; the
+// second offers the kept checksum and gets no bundle back.
+TEST_F(E2eNetwork, FirstStartCachesTheBundleAndTheSecondStartReusesIt) {
+    start_server();
+    ASSERT_TRUE(sign_up("cache_player", "cache-key-1", "Cacher"));
+
+    Client& first = start_client({"pid=cache_player", "key=cache-key-1"});
+    ASSERT_TRUE(first.find_window());
+    ASSERT_TRUE(first.wait_for(R"(Assets crc 0\n)", 60s)) << "no cache yet, so the checksum offered is 0";
+    const auto served = first.wait_for(R"(Server assets crc (\d+)\n)", 60s);
+    ASSERT_TRUE(served) << "the server sent no bundle";
+    ASSERT_TRUE(first.wait_for_state("MainMenu", 120s)) << first.diagnostics();
+    shot(first, "1-main-menu");
+
+    const std::uint32_t server_crc = static_cast<std::uint32_t>(std::stoull(served.groups[1]));
+    const fs::path bundle = first.bin_dir() / "ass.bin";
+    const fs::path crc = first.bin_dir() / "ass.crc";
+    ASSERT_TRUE(fs::exists(bundle));
+    EXPECT_GT(fs::file_size(bundle), 1000u);
+    const std::string crc_bytes = read_file(crc);
+    ASSERT_EQ(crc_bytes.size(), 4u);
+    EXPECT_EQ(big_endian_u32(crc_bytes), server_crc);
+    // The cache belongs to the program's directory, the rest to the working directory.
+    EXPECT_FALSE(fs::exists(first.work_dir() / "ass.bin"));
+    EXPECT_TRUE(fs::exists(first.work_dir() / "log.txt"));
+    ASSERT_TRUE(fs::exists(first.work_dir() / "cfg"));
+    const auto cfg = nlohmann::json::parse(read_file(first.work_dir() / "cfg"), nullptr, false);
+    ASSERT_FALSE(cfg.is_discarded()) << read_file(first.work_dir() / "cfg");
+    EXPECT_EQ(cfg.value("pid", ""), "cache_player");
+    EXPECT_EQ(cfg.value("key", ""), "cache-key-1");
+    EXPECT_EQ(first.log().find("cache-key-1"), std::string::npos) << "the key reached the log";
+
+    const auto bundle_written = fs::last_write_time(bundle);
+    // Credentials from cfg this time.
+    Client& second = start_client();
+    ASSERT_TRUE(second.find_window());
+    ASSERT_TRUE(second.wait_for("Assets crc " + std::to_string(server_crc) + "\n", 60s)) << second.diagnostics();
+    ASSERT_TRUE(second.wait_for_state("MainMenu", 120s)) << second.diagnostics();
+    shot(second, "2-main-menu-from-cache");
+    EXPECT_EQ(second.log().find("Server assets crc"), std::string::npos) << "the bundle was sent again";
+    EXPECT_EQ(fs::last_write_time(bundle), bundle_written);
+}
+
+// Losing the server shows the reconnection loader; a server back on the same
+// data brings the client back to the main menu without a restart.
+TEST_F(E2eNetwork, ReconnectsWhenTheServerComesBack) {
+    Client& client = start_signed_in("reconnector", "reconnect-key", "Phoenix");
+    const std::size_t before = client.log().size();
+    server_->kill_now();
+    ASSERT_TRUE(client.wait_for("Force disconnected", 30s, before)) << client.diagnostics();
+    const auto lost = client.wait_for_state("MainLoading", 30s, before);
+    ASSERT_TRUE(lost) << client.diagnostics();
+    std::this_thread::sleep_for(1s);
+    shot(client, "1-reconnecting");
+    // The loader's veil darkens the whole screen.
+    const Picture reconnecting = client.grab();
+
+    ASSERT_TRUE(server_->start());
+    ASSERT_TRUE(client.wait_for("Reconnecting", 30s, before)) << client.diagnostics();
+    const auto back = client.wait_for_state("MainMenu", 60s, lost.end);
+    ASSERT_TRUE(back) << client.diagnostics();
+    EXPECT_EQ(back.groups[1], "MainLoading");
+    std::this_thread::sleep_for(1s);
+    shot(client, "2-back-in-main-menu");
+    EXPECT_GT(client.grab().count_changed(reconnecting, {0, 0, kScreenW, kScreenH}), kScreenW * kScreenH / 20)
+        << "the screen did not change from the reconnection loader";
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,280 @@
+// The first screens under real input: signing up, the main menu and its
+// leader board, the showroom, the options and the bot-match search. Positions
+// are window pixels of the 1336 x 900 window the client opens without a cfg.
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <thread>
+
+#include "e2e_harness.h"
+
+namespace e2e {
+namespace {
+
+class E2eScreens : public Scenario {};
+
+// Lines of the server's log holding `what`; with `received`, only the records of packets that came in.
+int server_lines(Server& server, const std::string& what, bool received) {
+    int count = 0;
+    std::istringstream in(server.log());
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(what) != std::string::npos && (!received || line.find(" << ") != std::string::npos)) ++count;
+    }
+    return count;
+}
+
+// Waits until the server's log holds `what` on at least `count` lines.
+bool wait_server_log(Server& server, const std::string& what, int count, std::chrono::seconds timeout = 10s,
+                     bool received = false) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (server_lines(server, what, received) >= count) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// Main menu rows: entries start at y 250, 70 pixels apart, and the first one
+// is 100 pixels tall for its sub-text; the titles start at x 322, after the icon.
+constexpr int kMenuTitleX = 360;
+int menu_row_centre(int entry) { return entry == 0 ? 285 : 250 + 100 + (entry - 1) * 70 + 35; }
+constexpr int kLeaders = 3, kShowroom = 4, kOptions = 5;
+// Sub-menus draw bare titles from x 250; a row with a description takes 90 pixels.
+constexpr int kSubTitleX = 280;
+
+// The gold, rating and name line at the top left.
+constexpr Rect kStatusRow{10, 8, 700, 30};
+constexpr std::uint32_t kWhite = 0xffffff;
+
+// The sign-in window: 400 x 280 centred, three inputs 48 pixels apart, Login below.
+constexpr int kInputX = 668;
+constexpr int kPidY = 310 + 32 + 16, kKeyY = kPidY + 48, kNameY = kKeyY + 48;
+constexpr int kLoginY = 310 + 32 + 96 + 50 + 24;
+
+TEST_F(E2eScreens, SignUpThroughTheSignInWindow) {
+    Server& server = start_server();
+    Client& client = start_client();
+    ASSERT_TRUE(client.find_window());
+    ASSERT_TRUE(client.wait_for_state("AuthRequired", 120s)) << "a client without a key must be asked to sign in";
+    std::this_thread::sleep_for(1500ms);  // the window's pop-up animation
+    shot(client, "1-sign-in");
+
+    client.click(kInputX, kPidY);
+    client.type("newcomer");
+    client.click(kInputX, kKeyY);
+    client.type("newcomer-key");
+    // Without a name Login sends nothing.
+    const int handshakes = server_lines(server, "HandshakeRequest", true);
+    client.click(kInputX, kLoginY);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(server_lines(server, "HandshakeRequest", true), handshakes) << "sent without a name";
+    EXPECT_TRUE(client.wait_for_state("AuthRequired", 0ms)) << "left the sign-in screen";
+
+    client.click(kInputX, kNameY);
+    client.type("Newcomer");
+    shot(client, "2-filled-in");
+    const std::size_t mark = client.log().size();
+    client.click(kInputX, kLoginY);
+    const auto menu = client.wait_for_state("MainMenu", 60s, mark);
+    ASSERT_TRUE(menu) << client.diagnostics();
+    EXPECT_EQ(menu.groups[1], "AuthRequired");
+    std::this_thread::sleep_for(1500ms);
+    shot(client, "3-main-menu");
+    EXPECT_GT(client.grab().count_colour(kStatusRow, kWhite, 40), 150) << "no gold, rating and name line";
+
+    const auto cfg = nlohmann::json::parse(read_file(client.work_dir() / "cfg"), nullptr, false);
+    ASSERT_FALSE(cfg.is_discarded());
+    EXPECT_EQ(cfg.value("pid", ""), "newcomer");
+    EXPECT_EQ(cfg.value("key", ""), "newcomer-key");
+    EXPECT_EQ(client.log().find("newcomer-key"), std::string::npos) << "the key reached the client's log";
+    EXPECT_EQ(server.log().find("newcomer-key"), std::string::npos) << "the key reached the server's log";
+}
+
+TEST_F(E2eScreens, MainMenuShowsTheProfileAndOpensTheLeaderBoard) {
+    Client& client = start_signed_in("leader_one", "leader-key", "Lead");
+    std::this_thread::sleep_for(1500ms);
+    shot(client, "1-main-menu");
+    EXPECT_GT(client.grab().count_colour(kStatusRow, kWhite, 40), 150) << "no gold, rating and name line";
+
+    // A 600 x 800 window in the middle, its panel in the leader board's paper colour.
+    constexpr Rect board{kScreenW / 2 - 300, kScreenH / 2 - 400, 600, 800};
+    constexpr std::uint32_t paper = 0xf0e8d2;
+    const std::size_t mark = client.log().size();
+    client.click(kMenuTitleX, menu_row_centre(kLeaders));
+    ASSERT_TRUE(wait_server_log(*server_, "LeaderBoardRequest", 1, 10s, true)) << "no LeaderBoardRequest reached the server";
+    std::this_thread::sleep_for(1500ms);
+    shot(client, "2-leader-board");
+    EXPECT_GT(client.grab().count_colour(board, paper), 600 * 800 / 4) << "no leader board window";
+
+    client.key("Escape");
+    std::this_thread::sleep_for(1s);
+    shot(client, "3-leader-board-closed");
+    EXPECT_LT(client.grab().count_colour(board, paper), 1000) << "the leader board stayed open";
+    EXPECT_EQ(client.log().find("State MainMenu ->", mark), std::string::npos) << "the leader board changed the state";
+}
+
+TEST_F(E2eScreens, ShowroomSwitchesOneCardsRarity) {
+    Client& client = start_signed_in("collector", "collector-key", "Collector");
+    client.click(kMenuTitleX, menu_row_centre(kShowroom));
+    ASSERT_TRUE(client.wait_for_state("Wiki", 10s)) << client.diagnostics();
+    std::this_thread::sleep_for(1500ms);
+    const auto away = [&] { client.move(kScreenW - 40, kScreenH - 60); };
+    away();
+
+    // The first card of the first tier is centred at (192, 388); its rarity
+    // squares (Normal, Rare, Epic, Legendary) sit above it from x 128, 32 pixels each.
+    // The chosen square carries a white outline.
+    const auto square = [](int card, int rarity) { return Rect{128 + card * 272 + rarity * 32, 160, 32, 32}; };
+    const auto outlined = [&](const Picture& p, int card, int rarity) {
+        return p.count_colour(square(card, rarity), kWhite, 40) > 40;
+    };
+    const Picture before = client.grab();
+    shot(client, "1-showroom");
+    EXPECT_TRUE(outlined(before, 0, 0)) << "Normal is not marked as the first card's rarity";
+    EXPECT_FALSE(outlined(before, 0, 2));
+
+    const Rect first_card{64, 192, 256, 392};
+    const Picture still = client.grab();  // the cards wander a little on their own
+    client.click(208, 176);  // the first card's Epic square
+    away();
+    std::this_thread::sleep_for(500ms);
+    const Picture after = client.grab();
+    shot(client, "2-first-card-epic");
+    EXPECT_TRUE(outlined(after, 0, 2)) << "Epic is not marked after the click";
+    EXPECT_FALSE(outlined(after, 0, 0)) << "Normal is still marked";
+    EXPECT_TRUE(outlined(after, 1, 0)) << "the second card lost its own rarity";
+    EXPECT_GT(after.count_changed(before, first_card), 3 * before.count_changed(still, first_card) + 2000)
+        << "the first card's face did not change";
+
+    const std::size_t mark = client.log().size();
+    client.key("Escape");
+    EXPECT_TRUE(client.wait_for_state("MainMenu", 10s, mark));
+}
+
+// The position of the volume knob's centre along its track, or -1.
+int knob_x(const Picture& p) {
+    // Track 200 wide from x 488 on the volume row (y 128, 60 high); knob #e69f12, #1a54ab hovered.
+    constexpr int y = 128 + 30;
+    int first = -1, last = -1;
+    for (int x = 470; x < 710; ++x) {
+        const std::uint32_t c = p.at(x, y);
+        const Picture one{1, 1, {c}};
+        if (one.count_colour({0, 0, 1, 1}, 0xe69f12, 24) == 1 || one.count_colour({0, 0, 1, 1}, 0x1a54ab, 24) == 1) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
+// Runs of a colour along a row: the admin buttons share one face colour.
+std::vector<std::pair<int, int>> runs_of(const Picture& p, int y, std::uint32_t colour) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < p.width; ++x) {
+        if (p.count_colour({x, y, 1, 1}, colour, 10) == 0) continue;
+        if (!runs.empty() && runs.back().second == x - 1) {
+            runs.back().second = x;
+        } else {
+            runs.emplace_back(x, x);
+        }
+    }
+    std::erase_if(runs, [](const auto& r) { return r.second - r.first < 40; });  // text, not faces
+    return runs;
+}
+
+TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
+    start_server({"--admin", "boss"});
+    Client& client = start_signed_in("boss", "boss-key-1", "Boss");
+    std::this_thread::sleep_for(1500ms);
+    const Picture menu_before = client.grab();
+    client.click(kMenuTitleX, menu_row_centre(kOptions));
+    ASSERT_TRUE(client.wait_for_state("Options", 10s)) << client.diagnostics();
+    client.move(kScreenW - 40, kScreenH - 60);
+    std::this_thread::sleep_for(1s);
+    shot(client, "1-options");
+
+    // Volume starts at 0.3 of the track; dragging the knob 100 pixels right makes it 0.8.
+    const Picture start = client.grab();
+    const int knob = knob_x(start);
+    EXPECT_NEAR(knob, 488 + 60, 8) << "volume knob not at 0.3";
+    if (knob > 0) {
+        client.drag(knob, 158, knob + 100, 158);
+        client.move(kScreenW - 40, kScreenH - 60);
+        std::this_thread::sleep_for(500ms);
+        shot(client, "2-volume-moved");
+        EXPECT_NEAR(knob_x(client.grab()), 488 + 160, 10) << "the knob did not follow the drag";
+    }
+
+    // The debug box covers the top-left 600 x 175 pixels.
+    const Picture no_overlay = client.grab();
+    client.click(488 + 30, 256 + 30);
+    client.move(kScreenW - 40, kScreenH - 60);
+    std::this_thread::sleep_for(700ms);
+    const Picture overlay = client.grab();
+    shot(client, "3-debug-overlay");
+    EXPECT_GT(overlay.count_changed(no_overlay, {0, 0, 600, 175}, 12), 600 * 175 / 2) << "no debug box";
+    EXPECT_LT(overlay.count_changed(no_overlay, {650, 0, 600, 100}, 12), 600) << "more than the box changed";
+    EXPECT_GT(overlay.count_colour({488 + 14, 256 + 14, 32, 32}, 0xe69f12, 24), 500) << "checkbox not checked";
+
+    // Admin row at y 384, 48 high: "Generate 100 cards", then "Generate 10000 gold".
+    const auto buttons = runs_of(overlay, 384 + 24, 0x1a54ab);
+    ASSERT_EQ(buttons.size(), 2u) << "the admin row shows no two buttons";
+    client.click((buttons[1].first + buttons[1].second) / 2, 384 + 24);
+    ASSERT_TRUE(wait_server_log(*server_, "granted themselves 10000 gold", 1)) << server_->log();
+    std::this_thread::sleep_for(300ms);
+    shot(client, "4-gold-granted");
+
+    client.click(100, 35);  // Back
+    ASSERT_TRUE(client.wait_for_state("MainMenu", 10s));
+    client.move(kScreenW - 40, kScreenH - 60);
+    std::this_thread::sleep_for(3500ms);  // the grant's notice flies away
+    shot(client, "5-main-menu-with-more-gold");
+    EXPECT_GT(client.grab().count_changed(menu_before, kStatusRow, 60), 20) << "the gold shown did not change";
+}
+
+TEST_F(E2eScreens, BotSearchOfEachLevelCancelsBackToTheMainMenu) {
+    Client& client = start_signed_in("bot_fan", "bot-fan-key", "BotFan");
+    struct Level {
+        const char* name;
+        int row_y;  // in the difficulty list
+    };
+    const Level levels[] = {{"Normal", 250}, {"Rare", 340}, {"Epic", 430}, {"Legendary", 520}};
+    int searches = 0;
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.name);
+        const std::string level_name = level.name;
+        std::size_t mark = client.log().size();
+        client.click(kMenuTitleX, menu_row_centre(0));
+        auto step = client.wait_for_state("PvpSelect", 10s, mark);
+        ASSERT_TRUE(step) << client.diagnostics();
+        std::this_thread::sleep_for(300ms);
+        client.click(kSubTitleX, 430 + 35);  // Versus Bot, after two entries with descriptions
+        step = client.wait_for_state("BotDifficultySelect", 10s, step.end);
+        ASSERT_TRUE(step) << client.diagnostics();
+        std::this_thread::sleep_for(300ms);
+        client.click(kSubTitleX, level.row_y + 35);
+        step = client.wait_for_state("BotDeckTypeSelect(" + level_name + ")", 10s, step.end);
+        ASSERT_TRUE(step) << client.diagnostics();
+        std::this_thread::sleep_for(300ms);
+        client.click(kSubTitleX, 250 + 35);  // the player's own deck
+        step = client.wait_for_state("SearchBotGame(" + level_name + ")", 10s, step.end);
+        ASSERT_TRUE(step) << client.diagnostics();
+        ++searches;
+        EXPECT_TRUE(wait_server_log(*server_, "GameBotRequest(" + level_name + ")", 1, 10s, true))
+            << "no GameBotRequest(" << level_name << ") reached the server";
+        std::this_thread::sleep_for(1s);
+        shot(client, std::to_string(searches) + "-searching-" + level_name);
+
+        // The loader sits 64 pixels above the screen's centre; its Cancel button 118 below that.
+        client.click(kScreenW / 2, kScreenH / 2 - 64 + 118 + 27);
+        const auto back = client.wait_for_state("MainMenu", 10s, step.end);
+        ASSERT_TRUE(back) << client.diagnostics();
+        EXPECT_EQ(back.groups[1], "SearchBotGame(" + level_name + ")");
+        EXPECT_TRUE(wait_server_log(*server_, "GameCancelSearch", searches, 10s, true)) << "no GameCancelSearch reached the server";
+        std::this_thread::sleep_for(500ms);
+    }
+    shot(client, "5-back-in-main-menu");
+}
+
+}  // namespace
+}  // namespace e2e
