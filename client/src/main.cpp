@@ -116,12 +116,10 @@ int main(int argc, char** argv) {
     const network::IpAddress server_ip = app->get_state().server_ip;
     common::log::info("client::network", "Connecting {}", network::socket_address(server_ip, network::kServerPort));
 
-    // A key or player id on the command line wins over the saved one.
+    network::Credentials credentials = network::handshake_credentials(*container, config.pid, config.key);
     network::ListenParams listen;
-    listen.key = container->get_option_value("key");
-    if (!listen.key) listen.key = config.key;
-    listen.player_id = container->get_option_value("pid");
-    if (!listen.player_id) listen.player_id = config.pid;
+    listen.player_id = std::move(credentials.player_id);
+    listen.key = std::move(credentials.key);
     listen.server_ip = server_ip;
     listen.app = app;
     network_manager->start_listening(std::move(listen));

@@ -125,6 +125,14 @@ bool is_transient(int error) { return error == EAGAIN || error == EWOULDBLOCK ||
 
 }  // namespace
 
+Credentials handshake_credentials(const common::ServiceContainer& container, std::optional<std::string> saved_pid,
+                                  std::optional<std::string> saved_key) {
+    Credentials credentials{container.get_option_value("pid"), container.get_option_value("key")};
+    if (!credentials.player_id) credentials.player_id = std::move(saved_pid);
+    if (!credentials.key) credentials.key = std::move(saved_key);
+    return credentials;
+}
+
 void NetworkManager::start_listening(ListenParams params) {
     std::shared_ptr<NetworkManager> self = shared_from_this();
     if (!params.app) params.app = container_->get<app::App>();

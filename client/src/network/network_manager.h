@@ -48,6 +48,15 @@ struct ListenParams {
     std::shared_ptr<app::App> app;
 };
 
+// The credentials the handshake sends: the command-line options `pid` and
+// `key` win over the saved configuration's; either may be absent.
+struct Credentials {
+    std::optional<std::string> player_id;
+    std::optional<std::string> key;  // secret: never logged
+};
+Credentials handshake_credentials(const common::ServiceContainer& container, std::optional<std::string> saved_pid,
+                                  std::optional<std::string> saved_key);
+
 class NetworkManager : public std::enable_shared_from_this<NetworkManager> {
 public:
     static constexpr std::string_view service_name = "client::network::NetworkManager";
