@@ -1,0 +1,191 @@
+#include "scene_window_env.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "form/json_form.h"
+#include "protocol/codec_protocol.h"
+#include "protocol/frame_reader.h"
+#include "render/renderer.h"
+#ifdef BRASSWICK_PLATFORM_HOOKS
+#include "platform_hooks.h"
+#endif
+
+namespace scene_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using client::renderer::rl;
+
+fs::path assets_dir() { return fs::path(BRASSWICK_BUNDLE_TEXTURES).parent_path().parent_path(); }
+
+std::vector<unsigned char> read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+constexpr int kPress = 1;
+constexpr int kRelease = 0;
+
+}  // namespace
+
+void load_bundle() {
+    auto& r = rl();
+    for (const auto& file : fs::directory_iterator(BRASSWICK_BUNDLE_TEXTURES)) {
+        if (file.path().extension() != ".png") continue;
+        const std::string name = file.path().stem().string();
+        if (r.textures.contains(name)) continue;
+        r.textures.emplace(name, r.load_static_tex(name, read_bytes(file.path())));
+    }
+    auto& english = r.translations[common::model::GuiLang::EN];
+    if (!english.empty()) return;
+    std::ifstream in(assets_dir() / "bundle/translations/en.json");
+    const nlohmann::json texts = nlohmann::json::parse(in);
+    for (const auto& [key, text] : texts.items()) english.emplace(key, text.get<std::string>());
+    r.language = common::model::GuiLang::EN;
+}
+
+std::vector<common::model::Card> load_catalogue() {
+    std::ifstream in(assets_dir() / "catalogue.json");
+    const common::form::Json catalogue = common::form::Json::parse(in);
+    std::vector<common::model::Card> cards;
+    common::form::from_json(catalogue.at("cards"), cards);
+    return cards;
+}
+
+SceneServices::SceneServices()
+    : container(std::make_shared<common::ServiceContainer>(std::vector<std::string>{"client_tests"})),
+      app(std::make_shared<client::app::App>(container, std::vector<std::shared_ptr<client::app::Scene>>{}, "test")),
+      network(std::make_shared<client::network::NetworkManager>(container)) {
+    container->insert(app);
+    container->insert(network);
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+        ADD_FAILURE() << "socketpair failed";
+        return;
+    }
+    network->attach_stream(pair[0]);  // the manager keeps a duplicate
+    close(pair[0]);
+    peer_ = pair[1];
+}
+
+SceneServices::~SceneServices() {
+    network->detach_stream();
+    if (peer_ >= 0) close(peer_);
+}
+
+std::vector<std::vector<std::uint8_t>> SceneServices::sent_packet_bytes() {
+    common::protocol::FrameReader reader;
+    std::uint8_t chunk[4096];
+    for (ssize_t got; (got = recv(peer_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;) {
+        reader.append({chunk, static_cast<std::size_t>(got)});
+    }
+    std::vector<std::vector<std::uint8_t>> packets;
+    for (auto next = reader.next(); next.status == common::protocol::FrameReader::Status::Frame; next = reader.next()) {
+        // payload = u64 count, then (u64 length, bytes) per packet
+        const std::span<const std::uint8_t> payload = next.payload;
+        std::size_t at = 8;
+        const std::uint64_t count = common::protocol::get_u64_be(payload.data());
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t length = common::protocol::get_u64_be(payload.data() + at);
+            at += 8;
+            packets.emplace_back(payload.begin() + static_cast<std::ptrdiff_t>(at),
+                                 payload.begin() + static_cast<std::ptrdiff_t>(at + length));
+            at += length;
+        }
+    }
+    return packets;
+}
+
+void frame(const std::function<void()>& draw) {
+    BeginDrawing();
+    ClearBackground(BLACK);
+    draw();
+    EndDrawing();
+}
+
+void move_mouse(Point to) {
+#ifdef BRASSWICK_PLATFORM_HOOKS
+    brasswick::platform::hooks::InjectMouseMove(to.x, to.y);
+#else
+    (void)to;
+#endif
+}
+
+void left_button(bool down) {
+#ifdef BRASSWICK_PLATFORM_HOOKS
+    brasswick::platform::hooks::InjectMouseButton(MOUSE_BUTTON_LEFT, down ? kPress : kRelease);
+#else
+    (void)down;
+#endif
+}
+
+void click(Point at, const std::function<void()>& draw) {
+#ifdef BRASSWICK_PLATFORM_HOOKS
+    namespace hooks = brasswick::platform::hooks;
+    hooks::InjectMouseMove(at.x, at.y);
+    hooks::InjectMouseButton(MOUSE_BUTTON_LEFT, kPress);
+    frame(draw);
+    hooks::InjectMouseButton(MOUSE_BUTTON_LEFT, kRelease);
+    frame(draw);
+#else
+    (void)at;
+    (void)draw;
+#endif
+}
+
+void press_key(int key, const std::function<void()>& draw) {
+#ifdef BRASSWICK_PLATFORM_HOOKS
+    namespace hooks = brasswick::platform::hooks;
+    hooks::InjectKey(key, kPress);
+    frame(draw);
+    hooks::InjectKey(key, kRelease);
+    frame(draw);
+#else
+    (void)key;
+    (void)draw;
+#endif
+}
+
+std::string screenshot(const std::string& name, Color background, const std::function<void()>& draw) {
+    Image image = card_test::frame(background, draw);
+    fs::create_directories(BRASSWICK_TEST_OUTPUT_DIR);
+    const std::string out = std::string(BRASSWICK_TEST_OUTPUT_DIR) + "/" + name;
+    EXPECT_NE(stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4), 0) << out;
+    UnloadImage(image);
+    std::cout << name << ": " << out << "\n";
+    return out;
+}
+
+void WindowSceneTest::SetUpTestSuite() {
+    card_test::ensure_renderer();
+    if (IsWindowReady()) load_bundle();
+}
+
+void WindowSceneTest::SetUp() {
+    card_test::WindowCardTest::SetUp();
+#ifndef BRASSWICK_PLATFORM_HOOKS
+    GTEST_SKIP() << "needs the platform layer's input hooks";
+#endif
+    // Escape is raylib's exit key; these tests press it as a player does.
+    SetExitKey(KEY_NULL);
+    auto& r = rl();
+    r.screen = {static_cast<float>(card_test::kWindowWidth), static_cast<float>(card_test::kWindowHeight)};
+    r.hovered_item.reset();
+    r.cursor_kind = 0;
+}
+
+}  // namespace scene_test

@@ -1,0 +1,71 @@
+// What the scene window tests share: the real bundle art and English texts
+// in the card tests' window, the server's catalogue, an App and a network
+// manager whose sent packets the test reads back, and mouse and key input fed
+// through the platform's own input handlers (so no X pointer moves).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "card_window_env.h"
+#include "model/card.h"
+#include "network/network_manager.h"
+#include "protocol/packet.h"
+#include "raylib.h"
+#include "render/geometry.h"
+#include "service/service_container.h"
+
+namespace scene_test {
+
+using client::renderer::Point;
+
+// Every texture of the bundle and its English translations, loaded once.
+void load_bundle();
+// The server's card catalogue, read with the shared JSON form.
+std::vector<common::model::Card> load_catalogue();
+
+// The App and the network manager a scene finds in its container. What the
+// manager sends goes into a socket pair whose other end the test reads.
+class SceneServices {
+public:
+    SceneServices();
+    ~SceneServices();
+    SceneServices(const SceneServices&) = delete;
+    SceneServices& operator=(const SceneServices&) = delete;
+
+    std::shared_ptr<common::ServiceContainer> container;
+    std::shared_ptr<client::app::App> app;
+    std::shared_ptr<client::network::NetworkManager> network;
+
+    // Each packet sent so far and not read yet, as its bytes in the payload.
+    std::vector<std::vector<std::uint8_t>> sent_packet_bytes();
+
+private:
+    int peer_ = -1;
+};
+
+// One frame: BeginDrawing, `draw`, EndDrawing (which takes the next input).
+void frame(const std::function<void()>& draw);
+
+// A left click at (x, y) held over one frame of `draw`, released over the next.
+void click(Point at, const std::function<void()>& draw);
+void move_mouse(Point to);
+void left_button(bool down);
+void press_key(int key, const std::function<void()>& draw);
+
+// Draws one frame and saves it as `name` in the build tree's test directory.
+std::string screenshot(const std::string& name, Color background, const std::function<void()>& draw);
+
+class WindowSceneTest : public card_test::WindowCardTest {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+};
+
+}  // namespace scene_test
