@@ -1,0 +1,405 @@
+// The sign-in screen and the main menu in a real window with the bundle's
+// art and English texts: X input from xdotool clicks and types into them
+// while this process runs their frames, and what they send is read from the
+// other end of the network manager's stream. Also leaves a picture of each
+// screen in the build tree (main_menu_scene.png, auth_scene.png) for a person
+// to look at.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/frame_input.h"
+#include "form/json_form.h"
+#include "network/network_manager.h"
+#include "protocol/codec_protocol.h"
+#include "protocol/frame_reader.h"
+#include "raylib.h"
+#include "render/renderer.h"
+#include "scene/auth_scene.h"
+#include "scene/main_menu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using client::app::AppState;
+using client::app::AppStateKind;
+using client::app::LoadStage;
+using client::renderer::rl;
+using common::protocol::Packet;
+namespace packet = common::protocol::packet;
+
+constexpr int kWidth = 1336;
+constexpr int kHeight = 900;
+constexpr Color kBackground{30, 34, 40, 255};
+
+const fs::path kBundle = fs::path(BRASSWICK_BUNDLE_TEXTURES).parent_path();
+
+std::vector<unsigned char> read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The window with every font and shader, every bundle texture and the English texts, once per process.
+void ensure_window() {
+    if (!IsWindowReady()) {
+        SetTraceLogLevel(LOG_WARNING);
+        SetConfigFlags(FLAG_MSAA_4X_HINT);
+        for (int attempt = 0; attempt < 5 && !IsWindowReady(); ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(200ms);
+            InitWindow(kWidth, kHeight, fmt::format("brasswick-scenes-{}", getpid()).c_str());
+        }
+        if (!IsWindowReady()) return;
+        SetExitKey(KEY_NULL);
+        SetTargetFPS(60);
+        client::renderer::bind_rl_thread();
+        client::renderer::create_rl(static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()));
+        rl().load_minimum_tex();
+        rl().load_fonts();
+        rl().load_shaders();
+    }
+    auto& r = rl();
+    if (r.textures.contains("border")) return;
+    for (const auto& file : fs::directory_iterator(BRASSWICK_BUNDLE_TEXTURES)) {
+        if (file.path().extension() != ".png") continue;
+        const std::string name = file.path().stem().string();
+        if (r.textures.contains(name)) continue;
+        const std::vector<unsigned char> png = read_bytes(file.path());
+        r.textures.insert_or_assign(name, r.load_static_tex(name, png));
+    }
+    const auto texts = nlohmann::json::parse(read_bytes(kBundle / "translations" / "en.json"));
+    for (const auto& [key, text] : texts.items()) r.translations[common::model::GuiLang::EN][key] = text;
+}
+
+std::vector<common::model::Card> bundle_catalogue() {
+    const auto data = common::form::Json::parse(read_bytes(kBundle.parent_path() / "catalogue.json"));
+    std::vector<common::model::Card> cards;
+    common::form::from_json(data.at("cards"), cards);
+    return cards;
+}
+
+void save_screen(const std::string& file_name) {
+    const fs::path out = fs::path(BRASSWICK_TEST_OUTPUT_DIR) / file_name;
+    fs::create_directories(out.parent_path());
+    Image image = LoadImageFromScreen();
+    ASSERT_NE(stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4), 0) << out;
+    UnloadImage(image);
+    std::cout << "picture: " << out.string() << "\n";
+}
+
+// A shell command run beside the frame loop, so the window keeps answering X while it runs.
+class Command {
+public:
+    explicit Command(const std::string& line) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Command() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    // The exit status once the command has ended.
+    std::optional<int> status() {
+        int raw = 0;
+        if (!status_ && pid_ > 0 && waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// The App, the network manager and both scenes, with the stream's far end read back as packets.
+class SceneRig {
+public:
+    SceneRig() {
+        container_ = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"client_tests"});
+        network_ = std::make_shared<client::network::NetworkManager>(container_);
+        container_->insert(network_);
+        menu = std::make_shared<client::scene::main_menu::MainMenuScene>(container_);
+        auth = std::make_shared<client::scene::auth_scene::AuthScene>(container_);
+        app = std::make_shared<client::app::App>(
+            container_, std::vector<std::shared_ptr<client::app::Scene>>{menu, auth}, "test");
+        container_->insert(app);
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0) {
+            network_->attach_stream(ends[0]);
+            peer_ = ends[1];
+            fcntl(peer_, F_SETFL, O_NONBLOCK);
+        }
+    }
+    ~SceneRig() {
+        network_->detach_stream();
+        if (peer_ >= 0) close(peer_);
+    }
+
+    // One frame as the frame loop runs it, for whichever scene the state shows.
+    void frame() {
+        auto& r = rl();
+        client::app::track_frame_input(r,
+                                       {IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsKeyPressed(KEY_BACKSPACE),
+                                        IsKeyReleased(KEY_BACKSPACE)},
+                                       client::renderer::Clock::now());
+        const auto scene = app->get_active_scene();
+        if (scene) scene->update(GetFrameTime());
+        r.reset_frame_gui_state();
+        BeginDrawing();
+        ClearBackground(kBackground);
+        if (scene) scene->render();
+        if (before_swap) before_swap();
+        EndDrawing();
+        read_packets();
+    }
+
+    // Runs frames until `done` holds or `timeout` passes; whether it holds.
+    bool frames_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            frame();
+            if (done()) return true;
+        }
+        return done();
+    }
+
+    // xdotool on this process's window, run while the frames go on.
+    void xdotool(const std::string& commands) {
+        const std::string line = fmt::format(
+            "id=$(xdotool search --sync --pid {} | head -1) && xdotool windowfocus --sync $id {}", getpid(),
+            fmt::format(fmt::runtime(commands), fmt::arg("w", "$id")));
+        Command command(line);
+        ASSERT_TRUE(frames_until([&] { return command.status().has_value(); }, 30s)) << line;
+        ASSERT_EQ(command.status(), 0) << line;
+    }
+    // A press at window pixel (x, y) held until `seen` holds (a press and its
+    // release within one slow frame would be no press at all); whether it did.
+    bool click_until(float x, float y, const std::function<bool()>& seen) {
+        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1", x, y));
+        const bool held = frames_until(seen);
+        xdotool("mouseup 1");
+        return held;
+    }
+    // A click where nothing answers: held a third of a second.
+    void click(float x, float y) {
+        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1 sleep 0.3 mouseup 1 sleep 0.05",
+                            x, y));
+    }
+
+    std::vector<Packet> packets;  // everything sent so far, in order
+    std::shared_ptr<client::app::App> app;
+    std::shared_ptr<client::scene::main_menu::MainMenuScene> menu;
+    std::shared_ptr<client::scene::auth_scene::AuthScene> auth;
+    std::function<void()> before_swap;  // runs after the scene has drawn, before the frame is shown
+
+private:
+    void read_packets() {
+        std::uint8_t chunk[4096];
+        for (;;) {
+            const ssize_t got = read(peer_, chunk, sizeof chunk);
+            if (got <= 0) break;
+            reader_.append({chunk, static_cast<std::size_t>(got)});
+        }
+        for (auto next = reader_.next(); next.status == common::protocol::FrameReader::Status::Frame;
+             next = reader_.next()) {
+            auto decoded = common::protocol::decode_payload(next.payload);
+            for (auto& p : decoded.packets) packets.push_back(std::move(p));
+        }
+    }
+
+    std::shared_ptr<common::ServiceContainer> container_;
+    std::shared_ptr<client::network::NetworkManager> network_;
+    int peer_ = -1;
+    common::protocol::FrameReader reader_;
+};
+
+template <typename P>
+std::size_t count_of(const std::vector<Packet>& packets) {
+    std::size_t n = 0;
+    for (const Packet& p : packets) n += std::holds_alternative<P>(p) ? 1 : 0;
+    return n;
+}
+
+class WindowScenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under xvfb-run";
+        ensure_window();
+        ASSERT_TRUE(IsWindowReady()) << "no window";
+    }
+
+    // A menu that is ready, with the bundle's catalogue, a profile and 42 players online.
+    void ready_menu(SceneRig& rig) {
+        for (auto& card : bundle_catalogue()) rig.app->store_card(std::move(card));
+        common::model::PlayerProfile profile;
+        profile.gold = 1250;
+        profile.public_.name = "Ada";
+        profile.public_.rating = 1487;
+        rig.app->set_profile(profile);
+        rig.app->alter_state([](client::app::GlobalState& global) {
+            global.loaded = {LoadStage::Connection, LoadStage::Init, LoadStage::VideoAssets, LoadStage::ServerAssets};
+            global.online = 42;
+            global.state = AppStateKind::MainMenu;
+        });
+    }
+};
+
+// Clicks and typing from the X server: the suite takes the display's input lock in ctest.
+class WindowClientScenes : public WindowScenes {
+protected:
+    void SetUp() override {
+        WindowScenes::SetUp();
+        if (IsSkipped()) return;
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool not installed";
+    }
+};
+
+// ---- Pictures ---------------------------------------------------------------------------
+
+TEST_F(WindowScenes, MainMenuPicture) {
+    SceneRig rig;
+    ready_menu(rig);
+    // Long enough for the wall to be dealt and a first swap to be under way.
+    const auto start = std::chrono::steady_clock::now();
+    rig.frames_until([&] { return std::chrono::steady_clock::now() - start > 3500ms; }, 20s);
+    ASSERT_FALSE(rig.menu->wall().empty());
+    rig.before_swap = [] { save_screen("main_menu_scene.png"); };
+    rig.frame();
+}
+
+TEST_F(WindowScenes, AuthScenePicture) {
+    SceneRig rig;
+    rig.app->alter_state([](client::app::GlobalState& global) {
+        global.state = AppStateKind::AuthRequired;
+        global.auth_error = "Wrong key";
+    });
+    auto& r = rl();
+    r.text_inputs["pid_input"] = {"player-17", false};
+    r.text_inputs["key_input"] = {"hunter2", false};
+    r.text_inputs["name_input"] = {"", false};
+    rig.frames_until([&] {
+        const auto window = r.windows.find("auth_window");
+        return window != r.windows.end() && window->second.animation.is_finished();
+    });
+    rig.frame();
+    rig.before_swap = [] { save_screen("auth_scene.png"); };
+    rig.frame();
+    r.text_inputs.erase("pid_input");
+    r.text_inputs.erase("key_input");
+    r.text_inputs.erase("name_input");
+    r.gui_remove_window("auth_window");
+}
+
+// ---- Real input --------------------------------------------------------------------------
+
+TEST_F(WindowClientScenes, LeaderBoardEntrySendsOneRequestAndKeepsTheMenu) {
+    SceneRig rig;
+    ready_menu(rig);
+    rig.frames_until([&] { return !rig.menu->wall().empty(); });
+    // The fourth row: two rows of 70 below the first, which takes 100 for its sub-text.
+    const float row = 250 + 100 + 70 + 70;
+    EXPECT_TRUE(rig.click_until(250 + 48 + 24 + 40, row + 35,
+                                [&] { return count_of<packet::LeaderBoardRequest>(rig.packets) > 0; }));
+    rig.frames_until([] { return false; }, 500ms);
+    EXPECT_EQ(count_of<packet::LeaderBoardRequest>(rig.packets), 1u);
+    EXPECT_EQ(rig.packets.size(), 1u);
+    EXPECT_EQ(rig.app->get_state().state, AppState(AppStateKind::MainMenu));
+}
+
+TEST_F(WindowClientScenes, RandomDeckAgainstAnEpicBotStartsThatSearch) {
+    SceneRig rig;
+    ready_menu(rig);
+    rig.app->set_state(AppState(AppStateKind::BotDeckTypeSelect, common::model::Rarity::Epic));
+    // "deck_type.random" is the second row; the first has no description, so it is 70 high.
+    const AppState searching(AppStateKind::SearchRandomBotGame, common::model::Rarity::Epic);
+    EXPECT_TRUE(rig.click_until(250 + 40, 250 + 70 + 35, [&] { return rig.app->get_state().state == searching; }));
+    ASSERT_EQ(count_of<packet::GameRandomBotRequest>(rig.packets), 1u);
+    EXPECT_EQ(std::get<packet::GameRandomBotRequest>(rig.packets.back()).level, common::model::Rarity::Epic);
+}
+
+TEST_F(WindowClientScenes, TypedCredentialsAreSentByLogin) {
+    using client::scene::auth_scene::auth_layout;
+    using client::scene::auth_scene::auth_window_rect;
+    SceneRig rig;
+    rig.app->set_state(AppStateKind::AuthRequired);
+    rig.app->set_loading(std::nullopt, false);
+    auto& r = rl();
+    const auto window_settled = [&] {
+        const auto window = r.windows.find("auth_window");
+        return window != r.windows.end() && window->second.animation.is_finished();
+    };
+    ASSERT_TRUE(rig.frames_until(window_settled));
+    EXPECT_FALSE(rig.app->has_loader()) << "the form is never covered by a loader";
+
+    // The window is at rest, so its content is its rectangle; a login width of 0 gives the button's centre.
+    const auto layout = auth_layout(auth_window_rect(r.screen), 0);
+    const auto type_into = [&](const client::renderer::Rect& field, const char* name, const std::string& text) {
+        EXPECT_TRUE(rig.click_until(field.x + 20, field.y + 16, [&] { return r.text_inputs[name].focused; })) << name;
+        rig.xdotool(fmt::format("type --delay 40 '{}'", text));
+        EXPECT_TRUE(rig.frames_until([&] { return r.text_inputs[name].text == text; })) << name;
+    };
+    type_into(layout.pid, "pid_input", "player-17");
+    type_into(layout.key, "key_input", "hunter2");
+
+    // With the name still empty Login sends nothing and leaves the window as it is.
+    rig.click(layout.login.x, layout.login.y + 24);
+    rig.frames_until([] { return false; }, 300ms);
+    EXPECT_TRUE(rig.packets.empty());
+    EXPECT_TRUE(window_settled()) << "the window did not pop up again";
+
+    type_into(layout.name, "name_input", "Ada");
+    // What each shown frame had of the window: a(bsent), p(opping up) or s(ettled).
+    std::string shown;
+    rig.before_swap = [&] {
+        const auto window = r.windows.find("auth_window");
+        shown += window == r.windows.end() ? 'a' : window->second.animation.is_finished() ? 's' : 'p';
+    };
+    EXPECT_TRUE(rig.click_until(layout.login.x, layout.login.y + 24, [&] { return !rig.packets.empty(); }));
+    rig.frames_until([] { return false; }, 300ms);
+    ASSERT_EQ(rig.packets.size(), 1u) << "one click, one handshake";
+    const auto& sent = std::get<packet::HandshakeRequest>(rig.packets[0]).msg;
+    EXPECT_EQ(sent.pid, "player-17");
+    EXPECT_EQ(sent.key, "hunter2");
+    EXPECT_EQ(sent.name, "Ada");
+    // Gone for the frame that sent, then popping up anew.
+    EXPECT_NE(shown.find("sap"), std::string::npos) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 'a'), 1) << shown;
+    // The texts stay for another try.
+    EXPECT_EQ(r.text_inputs["name_input"].text, "Ada");
+
+    for (const char* name : {"pid_input", "key_input", "name_input"}) r.text_inputs.erase(name);
+    r.gui_remove_window("auth_window");
+}
+
+}  // namespace
