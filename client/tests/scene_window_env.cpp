@@ -77,8 +77,7 @@ SceneServices::SceneServices()
         ADD_FAILURE() << "socketpair failed";
         return;
     }
-    network->attach_stream(pair[0]);  // the manager keeps a duplicate
-    close(pair[0]);
+    network->attach_stream(pair[0]);  // the manager owns it from here on
     peer_ = pair[1];
 }
 

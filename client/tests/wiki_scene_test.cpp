@@ -150,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SquareCase{"above_the_row", {450, 371.5f}, std::nullopt},
                       SquareCase{"on_the_card_below", {450, 404}, std::nullopt}));
 
+TEST(ShowroomHeight, GrowsOnlyWhenTheDescriptionWouldNotFit) {
+    EXPECT_EQ(showroom_height(2000, 300), kShowroomHeight);
+    EXPECT_EQ(showroom_height(9500 - 64 - 300 - 64, 300), kShowroomHeight);
+    EXPECT_EQ(showroom_height(9232, 320), 9232 + 64 + 320 + 64);
+}
+
 TEST(RecipeSquare, SitsRightAfterTheRaritySquares) {
     EXPECT_EQ(recipe_square({500, 600}), (Rect{564, 372, 32, 32}));
     EXPECT_EQ(rarity_square({500, 600}, Rarity::Legendary).x + kSquare, recipe_square({500, 600}).x);
@@ -212,10 +218,11 @@ TEST_F(WindowShowroom, ClickOnASquareRedrawsOnlyThatCardInItsRarity) {
         EXPECT_FALSE(rl().textures.contains(client::card::face_key(first_tier()[other].card.tex_name, Rarity::Epic)))
             << first_tier()[other].card.name << " keeps its own rarity";
     }
-    // The white outline runs 2 pixels inside the chosen square and no longer around Normal.
+    // The white outline (2 pixels, around a rectangle 2 pixels inside the square) marks the
+    // chosen square and no longer Normal.
     const auto outline_pixel = [&](Rarity rarity) {
         const Rect square = rarity_square(slot(1), rarity);
-        return GetImageColor(shot, static_cast<int>(square.x + 3), static_cast<int>(square.y + 16));
+        return GetImageColor(shot, static_cast<int>(square.x + 1), static_cast<int>(square.y + 16));
     };
     EXPECT_TRUE(card_test::near_color(outline_pixel(Rarity::Epic), WHITE, 40)) << outline_pixel(Rarity::Epic);
     EXPECT_FALSE(card_test::near_color(outline_pixel(Rarity::Normal), WHITE, 40)) << outline_pixel(Rarity::Normal);
@@ -255,7 +262,7 @@ TEST_F(WindowShowroom, Screenshots) {
     scene_test::move_mouse(centre(rarity_square(slot(1), Rarity::Legendary)));
     scene_test::screenshot("showroom_top.png", BLACK, [this] { draw(); });
     // Scrolled to the end: the last tier, the dark band, the title and the description.
-    rl().scroll_panels.at(std::string(kShowroomPanel)).scroll = {0, -kShowroomHeight};
+    rl().scroll_panels.at(std::string(kShowroomPanel)).scroll = {0, -1e6f};  // the panel stops at the end
     scene_test::move_mouse({4, 4});
     scene_test::screenshot("showroom_end.png", BLACK, [this] { draw(); });
 }

@@ -1,6 +1,7 @@
 #include "scene/wiki.h"
 
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,8 @@ constexpr Color kRecipeIdle{0, 0, 0, 196};
 constexpr float kWanderSpeed = 2.0f;
 constexpr float kWanderRadius = 5.0f;
 constexpr float kTextLeft = 64;
+constexpr float kFirstHeading = 64;
+constexpr float kTitleToText = 64;
 // The recipe tooltip opens up and to the right of the hammer, clear of the card.
 constexpr Point kTooltipOffset{100, -100};
 
@@ -52,14 +55,27 @@ void WikiScene::render() {
     const float width = rl.screen.x;
     const float height = rl.screen.y;
 
+    std::lock_guard lock(tiers_mutex_);
+    std::vector<std::size_t> counts;
+    for (const auto& [tier, entries] : tiers_) counts.push_back(entries.size());
+    const ShowroomLayout layout = showroom_layout(width, kFirstHeading, counts);
+    // The description keeps the cards' right margin, and the page grows past its
+    // usual height when a large catalogue would push the description off its end.
+    const std::string description = rl.trans("wiki.desc");
+    const float text_width = width - 2 * kTextLeft;
+    const float description_height =
+        rl.render_text_auto("play-40", description, true, {kTextLeft, 0}, text_width);
+    const float page_height = showroom_height(layout.end_y, description_height);
+
     const renderer::ScrollPanelResult page = renderer::gui_render_scroll_panel(
-        kShowroomPanel, {}, {0, 0, width, height}, {0, 0, width - 12, kShowroomHeight});
+        kShowroomPanel, {}, {0, 0, width, height}, {0, 0, width - 12, page_height});
+    const Point scroll = page.scroll;
     rl.begin_scissor_mode(page.view);
     ClearBackground(kFelt);
     table::render_wooden_table(rl);
 
     const renderer::GuiEntity back = renderer::gui_big_button_no_border(rl.gui_layer, rl.trans("back"));
-    if (renderer::gui_render_entity(back, false, false, page.scroll.x + 64, page.scroll.y, 70).clicked()) {
+    if (renderer::gui_render_entity(back, false, false, scroll.x + 64, scroll.y, 70).clicked()) {
         to_main_menu(*app);
     }
 
@@ -67,28 +83,20 @@ void WikiScene::render() {
     const Point mouse{pointer.x, pointer.y};
     const bool pressed = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
     const float dt = GetFrameTime();
-    float end_y = 0;
-    {
-        std::lock_guard lock(tiers_mutex_);
-        std::vector<std::size_t> counts;
-        for (const auto& [tier, entries] : tiers_) counts.push_back(entries.size());
-        const ShowroomLayout layout = showroom_layout(width, page.scroll.y + 64, counts);
-        auto section = layout.sections.begin();
-        for (auto& [tier, entries] : tiers_) {
-            const std::string heading =
-                fmt::format("{} | {} cards", rl.trans(fmt::format("t{}", tier)), entries.size());
-            rl.render_text("play-50", heading, kInk, {kTextLeft, section->heading_y});
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                render_entry(entries[i], section->slots[i], mouse, pressed, dt);
-            }
-            ++section;
+    auto section = layout.sections.begin();
+    for (auto& [tier, entries] : tiers_) {
+        const std::string heading = fmt::format("{} | {} cards", rl.trans(fmt::format("t{}", tier)), entries.size());
+        rl.render_text("play-50", heading, kInk, {kTextLeft, section->heading_y + scroll.y});
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            render_entry(entries[i], section->slots[i] + Point{0, scroll.y}, mouse, pressed, dt);
         }
-        end_y = layout.end_y;
+        ++section;
     }
 
-    DrawRectangleRec({0, end_y - 32, width, kShowroomHeight - end_y}, kBand);
+    const float end_y = layout.end_y + scroll.y;
+    DrawRectangleRec({0, end_y - 32, width, page_height - end_y}, kBand);
     rl.render_text("play-50", rl.trans("wiki.title"), WHITE, {kTextLeft, end_y});
-    rl.render_text_auto("play-40", rl.trans("wiki.desc"), false, {kTextLeft, end_y + 64}, width - 32);
+    rl.render_text_auto("play-40", description, false, {kTextLeft, end_y + kTitleToText}, text_width);
     rl.end_scissor_mode();
 }
 

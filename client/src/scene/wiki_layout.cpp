@@ -55,6 +55,12 @@ ShowroomLayout showroom_layout(float screen_w, float top, const std::vector<std:
     return layout;
 }
 
+float showroom_height(float end_y, float description_height) {
+    constexpr float kTitleToText = 64;
+    constexpr float kBottomMargin = 64;
+    return std::max(kShowroomHeight, end_y + kTitleToText + description_height + kBottomMargin);
+}
+
 Rect rarity_square(Point centre, Rarity rarity) {
     const float left = centre.x - card::kFaceWidth / 2 + 64;
     const float index = static_cast<float>(static_cast<int>(rarity));

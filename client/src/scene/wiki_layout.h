@@ -37,7 +37,7 @@ TierMap showroom_tiers(const std::vector<common::model::Card>& catalogue);
 
 // ---- Sections ------------------------------------------------------------------------
 
-inline constexpr float kShowroomHeight = 9500;  // the scroll panel's content height
+inline constexpr float kShowroomHeight = 9500;  // the scroll panel's usual content height
 inline constexpr float kSlotStep = 272;         // between slot centres of a row
 inline constexpr float kRowStep = 456;          // between card rows
 inline constexpr float kFirstSlotX = 192;
@@ -55,6 +55,10 @@ struct ShowroomLayout {
 
 // Sections for tiers of `counts` cards, the first heading at `top`.
 ShowroomLayout showroom_layout(float screen_w, float top, const std::vector<std::size_t>& counts);
+
+// The page's height: the usual one, or more when the title, its description
+// (`description_height` tall) and a bottom margin would not fit below `end_y`.
+float showroom_height(float end_y, float description_height);
 
 // ---- The squares above a card --------------------------------------------------------
 
