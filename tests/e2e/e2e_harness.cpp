@@ -25,10 +25,16 @@ namespace e2e {
 
 namespace {
 
+// The last `lines` lines of `text`.
 std::string tail(const std::string& text, int lines) {
-    std::size_t pos = text.size();
-    for (int i = 0; i <= lines && pos != std::string::npos && pos > 0; ++i) pos = text.rfind('\n', pos - 1);
-    return pos == std::string::npos ? text : text.substr(pos + 1);
+    std::size_t start = text.size();
+    if (start > 0 && text[start - 1] == '\n') --start;
+    for (int i = 0; i < lines; ++i) {
+        const std::size_t newline = start == 0 ? std::string::npos : text.rfind('\n', start - 1);
+        if (newline == std::string::npos) return text;
+        start = newline;
+    }
+    return text.substr(start + 1);
 }
 
 std::string run_output(const std::string& command) {
@@ -229,7 +235,8 @@ Client::Client(fs::path root, std::vector<std::string> options) : root_(std::mov
     fs::create_directories(work_dir());
     const fs::path program = bin_dir() / "brasswick";
     if (!fs::exists(program)) fs::copy_file(BRASSWICK_CLIENT_BINARY, program);
-    std::vector<std::string> argv{program.string(), "server_addr=127.0.0.1"};
+    // Line-buffered, so that what the window layer prints survives an abort.
+    std::vector<std::string> argv{"/usr/bin/stdbuf", "-oL", "-eL", program.string(), "server_addr=127.0.0.1"};
     argv.insert(argv.end(), options.begin(), options.end());
     process_ = Process(argv, {{"LOG_LEVEL", "debug"}}, work_dir(), work_dir() / "output.txt");
 }
@@ -266,6 +273,11 @@ Client::Found Client::wait_for_state(const std::string& state, std::chrono::mill
     const std::string command =
         "xdotool search --onlyvisible --pid " + std::to_string(process_.pid()) + " --name '^Brasswick$' 2>/dev/null";
     const auto deadline = Clock::now() + timeout;
+    // The window exists once the fonts are loaded; asking X about it earlier
+    // only races the program's own connection to the display.
+    if (!wait_for("Fonts loaded in", timeout)) {
+        return ::testing::AssertionFailure() << "the program ended before its window opened\n" << diagnostics();
+    }
     while (Clock::now() < deadline && running()) {
         const std::string ids = run_output(command);
         if (!ids.empty()) {
@@ -287,9 +299,13 @@ void Client::xdotool(const std::string& commands) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("xdotool failed: " + command);
 }
 
+// A frame of the unoptimised client under a software renderer can take half a
+// second, and buttons and keys are sampled once per frame: every press is held
+// for a second, and the pointer rests a moment after each release so that the
+// frame which sees the release still sees the pointer where it was.
 void Client::click(int x, int y) {
     xdotool("mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y) +
-            " sleep 0.1 mousedown 1 sleep 0.3 mouseup 1 sleep 0.1");
+            " sleep 0.2 mousedown 1 sleep 1 mouseup 1 sleep 0.8");
 }
 
 void Client::move(int x, int y) {
@@ -298,19 +314,21 @@ void Client::move(int x, int y) {
 
 void Client::drag(int x0, int y0, int x1, int y1) {
     std::string steps = "mousemove --window {w} " + std::to_string(x0) + " " + std::to_string(y0) +
-                        " sleep 0.1 mousedown 1 sleep 0.3";
-    for (int i = 1; i <= 5; ++i) {
-        steps += " mousemove --window {w} " + std::to_string(x0 + (x1 - x0) * i / 5) + " " +
-                 std::to_string(y0 + (y1 - y0) * i / 5) + " sleep 0.15";
+                        " sleep 0.2 mousedown 1 sleep 1";
+    for (int i = 1; i <= 4; ++i) {
+        steps += " mousemove --window {w} " + std::to_string(x0 + (x1 - x0) * i / 4) + " " +
+                 std::to_string(y0 + (y1 - y0) * i / 4) + " sleep 0.3";
     }
-    xdotool(steps + " sleep 0.2 mouseup 1 sleep 0.1");
+    xdotool(steps + " sleep 1 mouseup 1 sleep 1");
 }
 
-void Client::key(const std::string& name) { xdotool("keydown " + name + " sleep 0.3 keyup " + name + " sleep 0.1"); }
+void Client::key(const std::string& name) { xdotool("keydown " + name + " sleep 1 keyup " + name + " sleep 0.5"); }
 
 void Client::type(const std::string& text) {
     if (text.find('\'') != std::string::npos) throw std::invalid_argument("quote in typed text");
-    xdotool("type --delay 80 '" + text + "' sleep 0.2");
+    // `type` takes every later word as text, so nothing may follow it.
+    xdotool("type --delay 80 '" + text + "'");
+    std::this_thread::sleep_for(500ms);
 }
 
 Picture Client::grab() {
@@ -363,7 +381,7 @@ void Scenario::TearDown() {
     }
     client_.reset();
     server_.reset();
-    if (HasFailure()) {
+    if (HasFailure() || std::getenv("E2E_KEEP") != nullptr) {
         std::cerr << "scenario files kept in " << root_ << "\n";
     } else if (!root_.empty()) {
         fs::remove_all(root_);
@@ -377,16 +395,25 @@ Server& Scenario::start_server(std::vector<std::string> extra_args) {
 }
 
 Client& Scenario::start_client(std::vector<std::string> options) {
-    client_.reset();
-    client_.emplace(root_, std::move(options));
-    return *client_;
+    for (int attempt = 1;; ++attempt) {
+        client_.reset();
+        client_.emplace(root_, options);
+        const auto found = client_->find_window();
+        if (found) return *client_;
+        // Xvfb now and then refuses a connection made while another one is being
+        // set up. That is the X server's business, not the program's: give it a
+        // few more tries.
+        const bool refused = client_->diagnostics().find("IsWindowReady") != std::string::npos;
+        if (!refused || attempt == 4) throw std::runtime_error(found.message());
+        std::cerr << "the display refused the client's window; starting it again\n";
+        std::this_thread::sleep_for(attempt * 2s);
+    }
 }
 
 Client& Scenario::start_signed_in(const std::string& pid, const std::string& key, const std::string& name) {
     if (!server_) start_server();
     if (auto made = sign_up(pid, key, name); !made) throw std::runtime_error(made.message());
     Client& client = start_client({"pid=" + pid, "key=" + key});
-    if (auto found = client.find_window(); !found) throw std::runtime_error(found.message());
     if (!client.wait_for_state("MainMenu", 120s)) {
         throw std::runtime_error("the signed-in client never reached MainMenu\n" + client.diagnostics());
     }

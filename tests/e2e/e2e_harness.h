@@ -141,6 +141,7 @@ class Scenario : public ::testing::Test {
     fs::path server_dir() const { return root_ / "server"; }
 
     Server& start_server(std::vector<std::string> extra_args = {});
+    // Starts the client and waits for its window.
     Client& start_client(std::vector<std::string> options = {});
     // A fresh account and a client signed in with it, in the main menu.
     Client& start_signed_in(const std::string& pid, const std::string& key, const std::string& name);
@@ -159,5 +160,7 @@ class Scenario : public ::testing::Test {
 // when it has no configuration.
 constexpr int kScreenW = 1336;
 constexpr int kScreenH = 900;
+// Long enough for a few frames of the slowest client build to show a change.
+constexpr auto kSettle = 1500ms;
 
 }  // namespace e2e

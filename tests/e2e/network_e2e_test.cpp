@@ -23,11 +23,11 @@ TEST_F(E2eNetwork, FirstStartCachesTheBundleAndTheSecondStartReusesIt) {
     ASSERT_TRUE(sign_up("cache_player", "cache-key-1", "Cacher"));
 
     Client& first = start_client({"pid=cache_player", "key=cache-key-1"});
-    ASSERT_TRUE(first.find_window());
     ASSERT_TRUE(first.wait_for(R"(Assets crc 0\n)", 60s)) << "no cache yet, so the checksum offered is 0";
     const auto served = first.wait_for(R"(Server assets crc (\d+)\n)", 60s);
     ASSERT_TRUE(served) << "the server sent no bundle";
     ASSERT_TRUE(first.wait_for_state("MainMenu", 120s)) << first.diagnostics();
+    std::this_thread::sleep_for(kSettle);
     shot(first, "1-main-menu");
 
     const std::uint32_t server_crc = static_cast<std::uint32_t>(std::stoull(served.groups[1]));
@@ -51,9 +51,9 @@ TEST_F(E2eNetwork, FirstStartCachesTheBundleAndTheSecondStartReusesIt) {
     const auto bundle_written = fs::last_write_time(bundle);
     // Credentials from cfg this time.
     Client& second = start_client();
-    ASSERT_TRUE(second.find_window());
     ASSERT_TRUE(second.wait_for("Assets crc " + std::to_string(server_crc) + "\n", 60s)) << second.diagnostics();
     ASSERT_TRUE(second.wait_for_state("MainMenu", 120s)) << second.diagnostics();
+    std::this_thread::sleep_for(kSettle);
     shot(second, "2-main-menu-from-cache");
     EXPECT_EQ(second.log().find("Server assets crc"), std::string::npos) << "the bundle was sent again";
     EXPECT_EQ(fs::last_write_time(bundle), bundle_written);
@@ -68,7 +68,7 @@ TEST_F(E2eNetwork, ReconnectsWhenTheServerComesBack) {
     ASSERT_TRUE(client.wait_for("Force disconnected", 30s, before)) << client.diagnostics();
     const auto lost = client.wait_for_state("MainLoading", 30s, before);
     ASSERT_TRUE(lost) << client.diagnostics();
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(kSettle);
     shot(client, "1-reconnecting");
     // The loader's veil darkens the whole screen.
     const Picture reconnecting = client.grab();
@@ -78,10 +78,11 @@ TEST_F(E2eNetwork, ReconnectsWhenTheServerComesBack) {
     const auto back = client.wait_for_state("MainMenu", 60s, lost.end);
     ASSERT_TRUE(back) << client.diagnostics();
     EXPECT_EQ(back.groups[1], "MainLoading");
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(kSettle);
     shot(client, "2-back-in-main-menu");
-    EXPECT_GT(client.grab().count_changed(reconnecting, {0, 0, kScreenW, kScreenH}), kScreenW * kScreenH / 20)
-        << "the screen did not change from the reconnection loader";
+    // The menu's icons stand where the loader's veil left only darkness.
+    constexpr Rect icons{250, 360, 48, 400};
+    EXPECT_GT(client.grab().count_changed(reconnecting, icons), 48 * 400 / 10) << "no menu after reconnecting";
 }
 
 }  // namespace

@@ -54,9 +54,8 @@ constexpr int kLoginY = 310 + 32 + 96 + 50 + 24;
 TEST_F(E2eScreens, SignUpThroughTheSignInWindow) {
     Server& server = start_server();
     Client& client = start_client();
-    ASSERT_TRUE(client.find_window());
     ASSERT_TRUE(client.wait_for_state("AuthRequired", 120s)) << "a client without a key must be asked to sign in";
-    std::this_thread::sleep_for(1500ms);  // the window's pop-up animation
+    std::this_thread::sleep_for(kSettle);  // the window's pop-up animation
     shot(client, "1-sign-in");
 
     client.click(kInputX, kPidY);
@@ -66,7 +65,7 @@ TEST_F(E2eScreens, SignUpThroughTheSignInWindow) {
     // Without a name Login sends nothing.
     const int handshakes = server_lines(server, "HandshakeRequest", true);
     client.click(kInputX, kLoginY);
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(kSettle);
     EXPECT_EQ(server_lines(server, "HandshakeRequest", true), handshakes) << "sent without a name";
     EXPECT_TRUE(client.wait_for_state("AuthRequired", 0ms)) << "left the sign-in screen";
 
@@ -78,7 +77,7 @@ TEST_F(E2eScreens, SignUpThroughTheSignInWindow) {
     const auto menu = client.wait_for_state("MainMenu", 60s, mark);
     ASSERT_TRUE(menu) << client.diagnostics();
     EXPECT_EQ(menu.groups[1], "AuthRequired");
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(kSettle);
     shot(client, "3-main-menu");
     EXPECT_GT(client.grab().count_colour(kStatusRow, kWhite, 40), 150) << "no gold, rating and name line";
 
@@ -92,7 +91,7 @@ TEST_F(E2eScreens, SignUpThroughTheSignInWindow) {
 
 TEST_F(E2eScreens, MainMenuShowsTheProfileAndOpensTheLeaderBoard) {
     Client& client = start_signed_in("leader_one", "leader-key", "Lead");
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(kSettle);
     shot(client, "1-main-menu");
     EXPECT_GT(client.grab().count_colour(kStatusRow, kWhite, 40), 150) << "no gold, rating and name line";
 
@@ -102,12 +101,12 @@ TEST_F(E2eScreens, MainMenuShowsTheProfileAndOpensTheLeaderBoard) {
     const std::size_t mark = client.log().size();
     client.click(kMenuTitleX, menu_row_centre(kLeaders));
     ASSERT_TRUE(wait_server_log(*server_, "LeaderBoardRequest", 1, 10s, true)) << "no LeaderBoardRequest reached the server";
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(kSettle);
     shot(client, "2-leader-board");
     EXPECT_GT(client.grab().count_colour(board, paper), 600 * 800 / 4) << "no leader board window";
 
     client.key("Escape");
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(kSettle);
     shot(client, "3-leader-board-closed");
     EXPECT_LT(client.grab().count_colour(board, paper), 1000) << "the leader board stayed open";
     EXPECT_EQ(client.log().find("State MainMenu ->", mark), std::string::npos) << "the leader board changed the state";
@@ -117,8 +116,11 @@ TEST_F(E2eScreens, ShowroomSwitchesOneCardsRarity) {
     Client& client = start_signed_in("collector", "collector-key", "Collector");
     client.click(kMenuTitleX, menu_row_centre(kShowroom));
     ASSERT_TRUE(client.wait_for_state("Wiki", 10s)) << client.diagnostics();
-    std::this_thread::sleep_for(1500ms);
-    const auto away = [&] { client.move(kScreenW - 40, kScreenH - 60); };
+    std::this_thread::sleep_for(kSettle);
+    const auto away = [&] {
+        client.move(kScreenW - 40, kScreenH - 60);
+        std::this_thread::sleep_for(kSettle);
+    };
     away();
 
     // The first card of the first tier is centred at (192, 388); its rarity
@@ -137,7 +139,6 @@ TEST_F(E2eScreens, ShowroomSwitchesOneCardsRarity) {
     const Picture still = client.grab();  // the cards wander a little on their own
     client.click(208, 176);  // the first card's Epic square
     away();
-    std::this_thread::sleep_for(500ms);
     const Picture after = client.grab();
     shot(client, "2-first-card-epic");
     EXPECT_TRUE(outlined(after, 0, 2)) << "Epic is not marked after the click";
@@ -171,7 +172,7 @@ int knob_x(const Picture& p) {
 std::vector<std::pair<int, int>> runs_of(const Picture& p, int y, std::uint32_t colour) {
     std::vector<std::pair<int, int>> runs;
     for (int x = 0; x < p.width; ++x) {
-        if (p.count_colour({x, y, 1, 1}, colour, 10) == 0) continue;
+        if (p.count_colour({x, y, 1, 1}, colour, 16) == 0) continue;
         if (!runs.empty() && runs.back().second == x - 1) {
             runs.back().second = x;
         } else {
@@ -185,12 +186,12 @@ std::vector<std::pair<int, int>> runs_of(const Picture& p, int y, std::uint32_t 
 TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     start_server({"--admin", "boss"});
     Client& client = start_signed_in("boss", "boss-key-1", "Boss");
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(3500ms);  // the welcome notice flies away
     const Picture menu_before = client.grab();
     client.click(kMenuTitleX, menu_row_centre(kOptions));
     ASSERT_TRUE(client.wait_for_state("Options", 10s)) << client.diagnostics();
     client.move(kScreenW - 40, kScreenH - 60);
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(kSettle);
     shot(client, "1-options");
 
     // Volume starts at 0.3 of the track; dragging the knob 100 pixels right makes it 0.8.
@@ -200,7 +201,7 @@ TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     if (knob > 0) {
         client.drag(knob, 158, knob + 100, 158);
         client.move(kScreenW - 40, kScreenH - 60);
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(kSettle);
         shot(client, "2-volume-moved");
         EXPECT_NEAR(knob_x(client.grab()), 488 + 160, 10) << "the knob did not follow the drag";
     }
@@ -209,19 +210,20 @@ TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     const Picture no_overlay = client.grab();
     client.click(488 + 30, 256 + 30);
     client.move(kScreenW - 40, kScreenH - 60);
-    std::this_thread::sleep_for(700ms);
+    std::this_thread::sleep_for(kSettle);
     const Picture overlay = client.grab();
     shot(client, "3-debug-overlay");
     EXPECT_GT(overlay.count_changed(no_overlay, {0, 0, 600, 175}, 12), 600 * 175 / 2) << "no debug box";
     EXPECT_LT(overlay.count_changed(no_overlay, {650, 0, 600, 100}, 12), 600) << "more than the box changed";
     EXPECT_GT(overlay.count_colour({488 + 14, 256 + 14, 32, 32}, 0xe69f12, 24), 500) << "checkbox not checked";
 
-    // Admin row at y 384, 48 high: "Generate 100 cards", then "Generate 10000 gold".
-    const auto buttons = runs_of(overlay, 384 + 24, 0x1a54ab);
+    // Admin row at y 384, 48 high: "Generate 100 cards", then "Generate 10000 gold";
+    // their faces are #1a54ab, a line above the labels.
+    const auto buttons = runs_of(overlay, 384 + 8, 0x1a54ab);
     ASSERT_EQ(buttons.size(), 2u) << "the admin row shows no two buttons";
     client.click((buttons[1].first + buttons[1].second) / 2, 384 + 24);
     ASSERT_TRUE(wait_server_log(*server_, "granted themselves 10000 gold", 1)) << server_->log();
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     shot(client, "4-gold-granted");
 
     client.click(100, 35);  // Back
@@ -247,22 +249,22 @@ TEST_F(E2eScreens, BotSearchOfEachLevelCancelsBackToTheMainMenu) {
         client.click(kMenuTitleX, menu_row_centre(0));
         auto step = client.wait_for_state("PvpSelect", 10s, mark);
         ASSERT_TRUE(step) << client.diagnostics();
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(500ms);
         client.click(kSubTitleX, 430 + 35);  // Versus Bot, after two entries with descriptions
         step = client.wait_for_state("BotDifficultySelect", 10s, step.end);
         ASSERT_TRUE(step) << client.diagnostics();
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(500ms);
         client.click(kSubTitleX, level.row_y + 35);
         step = client.wait_for_state("BotDeckTypeSelect(" + level_name + ")", 10s, step.end);
         ASSERT_TRUE(step) << client.diagnostics();
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(500ms);
         client.click(kSubTitleX, 250 + 35);  // the player's own deck
         step = client.wait_for_state("SearchBotGame(" + level_name + ")", 10s, step.end);
         ASSERT_TRUE(step) << client.diagnostics();
         ++searches;
         EXPECT_TRUE(wait_server_log(*server_, "GameBotRequest(" + level_name + ")", 1, 10s, true))
             << "no GameBotRequest(" << level_name << ") reached the server";
-        std::this_thread::sleep_for(1s);
+        std::this_thread::sleep_for(kSettle);
         shot(client, std::to_string(searches) + "-searching-" + level_name);
 
         // The loader sits 64 pixels above the screen's centre; its Cancel button 118 below that.
