@@ -234,6 +234,11 @@ TEST_F(WindowOverlays, WarningWindowShowsTheMessageCentred) {
     EXPECT_TRUE(is_near(GetImageColor(image, kW - 5, 5), {25, 25, 25, 255}, 4))
         << GetImageColor(image, kW - 5, 5) << ": the veil";
     UnloadImage(image);
+
+    app_->alter_state([](GlobalState& global) { global.message.reset(); });
+    render_shown();
+    EXPECT_FALSE(rl().windows.contains("warning")) << "a message cleared elsewhere takes its window away";
+    EXPECT_EQ(rl().gui_layer, 0);
 }
 
 std::vector<LeaderBoardRow> leader_rows(int count) {
@@ -262,6 +267,11 @@ TEST_F(WindowOverlays, LeaderBoardWindowScrollsItsRows) {
     EXPECT_EQ(panel.content.h, panel.bounds.h) << "a short board fills the panel";
     EXPECT_EQ(panel.content.w, panel.bounds.w - 12);
     UnloadImage(image);
+
+    app_->set_leaders({});
+    render_shown();
+    EXPECT_FALSE(rl().windows.contains("app_leaders")) << "an emptied board takes its window away";
+    EXPECT_EQ(rl().gui_layer, 0) << "so no unseen modal window blocks the screens";
 }
 
 // ---- Tooltip ----------------------------------------------------------------------------------------

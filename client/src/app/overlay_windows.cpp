@@ -18,7 +18,6 @@ namespace {
 constexpr std::string_view kTarget = "client::app";
 
 // ---- Leader board
-constexpr std::string_view kLeadersWindow = "app_leaders";
 constexpr std::string_view kLeadersPanel = "app_leaders_panel";
 constexpr float kLeadersWidth = 600;
 constexpr float kLeadersHeight = 800;
@@ -38,7 +37,6 @@ constexpr float kTooltipRoundness = 8;
 constexpr float kTooltipBorderWidth = 4;
 
 // ---- Warning
-constexpr std::string_view kWarningWindow = "warning";
 constexpr std::string_view kWarningFont = "play-40";
 constexpr float kWarningMargin = 64;
 

@@ -140,14 +140,22 @@ void App::render_overlays(const GlobalState& snapshot) {
 
     {
         std::lock_guard lock(leaders_mutex_);
-        if (!leaders_.empty() && overlay::render_leader_board(leaders_)) leaders_.clear();
+        if (leaders_.empty()) {
+            // A board emptied behind the window's back must not leave an unseen
+            // modal window holding the GUI layer.
+            rl.gui_remove_window(overlay::kLeadersWindow);
+        } else if (overlay::render_leader_board(leaders_)) {
+            leaders_.clear();
+        }
     }
 
     overlay::render_tooltip([this](std::string_view ty) { return get_item_by(ty); });
 
-    if (snapshot.message && overlay::render_warning(*snapshot.message)) {
+    if (!snapshot.message) {
+        rl.gui_remove_window(overlay::kWarningWindow);  // the same for a message cleared elsewhere
+    } else if (overlay::render_warning(*snapshot.message)) {
         alter_state([](GlobalState& global) { global.message.reset(); });
-        rl.gui_remove_window("warning");
+        rl.gui_remove_window(overlay::kWarningWindow);
     }
 }
 

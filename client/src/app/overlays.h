@@ -108,6 +108,9 @@ Rect tooltip_rect(Point at, Point size, float screen_width);
 
 // ---- 5. The overlay windows -----------------------------------------------------------------
 
+inline constexpr std::string_view kLeadersWindow = "app_leaders";
+inline constexpr std::string_view kWarningWindow = "warning";
+
 // The leader board window "app_leaders" over `rows`; true when the player closed it this frame.
 bool render_leader_board(const std::vector<common::protocol::LeaderBoardRow>& rows);
 
