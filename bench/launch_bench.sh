@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Launch time of the client against the local server: from process start to the
+# "State ... -> MainMenu" record, with and without the bundle cache next to the
+# program, plus the client's own "Fonts loaded in" and "Assets loaded in" figures.
+# Prints a table of medians; the budget (1.5 s to the main menu with the cache) is
+# a goal to read the figures against, not a check.
+#
+#   bench/launch_bench.sh [BUILD_DIR]      # default: build; RUNS=n runs per mode (default 3)
+#
+# Needs port 63444 free and a display; without one it runs itself inside Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+runs=${RUNS:-3}
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+for program in client/brasswick server/brasswick-server tools/brasswick-wire; do
+  [ -x "$build/$program" ] || { echo "missing $build/$program: build it first" >&2; exit 1; }
+done
+if (exec 3<>/dev/tcp/127.0.0.1/63444) 2>/dev/null; then
+  echo "something already listens on 127.0.0.1:63444; stop it first" >&2
+  exit 1
+fi
+
+work=$(mktemp -d /tmp/brasswick-launch-bench.XXXXXX)
+server=""
+client=""
+cleanup() {
+  [ -n "$client" ] && kill -9 "$client" 2>/dev/null && wait "$client" 2>/dev/null
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/server" "$work/bin" "$work/client"
+cp "$build/client/brasswick" "$work/bin/brasswick"  # the cache lands next to this copy
+
+"$build/server/brasswick-server" --listen 127.0.0.1:63444 --data "$work/server" \
+  --port-file "$work/port" >"$work/server.out" 2>&1 &
+server=$!
+for _ in $(seq 1 300); do [ -f "$work/port" ] && break; sleep 0.1; done
+[ -f "$work/port" ] || { echo "the server did not start:" >&2; tail "$work/server.out" >&2; exit 1; }
+
+# An account to sign in with: the opening and a sign-up, written straight to the socket.
+crc=$(sed -n 's/.*bundle of .* crc \([0-9]*\).*/\1/p' "$work/server/server.log" | head -1)
+printf '%s\n' "{\"InitRequest\":{\"client_version\":\"0.4.3\",\"assets_crc\":${crc:-0}}}" \
+  '{"HandshakeRequest":{"pid":"launch_bench","key":"launch-bench-key","name":"Bencher"}}' |
+  "$build/tools/brasswick-wire" encode >"$work/signup.bin"
+exec 3<>/dev/tcp/127.0.0.1/63444
+cat "$work/signup.bin" >&3
+for _ in $(seq 1 100); do grep -q "signed in as launch_bench" "$work/server/server.log" && break; sleep 0.1; done
+exec 3>&-
+grep -q "signed in as launch_bench" "$work/server/server.log" || { echo "sign-up failed" >&2; exit 1; }
+
+# One launch; prints "launch_ms fonts_ms assets_ms".
+launch() {
+  local log="$work/client/log.txt" start line stamp
+  rm -f "$log"
+  start=$(date +%s%N)
+  (cd "$work/client" && LOG_LEVEL=debug exec "$work/bin/brasswick" server_addr=127.0.0.1 \
+    pid=launch_bench key=launch-bench-key >"$work/client/output.txt" 2>&1) &
+  client=$!
+  line=""
+  for _ in $(seq 1 1200); do
+    line=$(grep -m1 -E 'client::app\] State [^ ]+ -> MainMenu$' "$log" 2>/dev/null || true)
+    [ -n "$line" ] && break
+    kill -0 "$client" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -9 "$client" 2>/dev/null; wait "$client" 2>/dev/null || true
+  client=""
+  if [ -z "$line" ]; then
+    echo "the client did not reach the main menu; its log ends:" >&2
+    tail -5 "$log" >&2 || true
+    exit 1
+  fi
+  stamp=${line:1:24}  # 2026-01-31T18:04:05.123Z
+  local reached=$(( $(date -u -d "${stamp%Z}" +%s%N) ))
+  local fonts assets
+  fonts=$(sed -n 's/.*Fonts loaded in \([0-9]*\)ms.*/\1/p' "$log" | head -1)
+  assets=$(sed -n 's/.*Assets loaded in \([0-9]*\)ms.*/\1/p' "$log" | head -1)
+  echo "$(( (reached - start) / 1000000 )) ${fonts:--} ${assets:--}"
+}
+
+median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else print v[int((NR + 1) / 2)]}'; }
+
+declare -A results
+for mode in no-cache cache; do
+  for i in $(seq 1 "$runs"); do
+    [ "$mode" = no-cache ] && rm -f "$work/bin/ass.bin" "$work/bin/ass.crc"
+    results[$mode,$i]=$(launch)
+  done
+done
+
+echo "Brasswick launch to MainMenu ($(basename "$build"), $runs runs each, local server)"
+printf '%-10s %14s %12s %13s   %s\n' mode "to menu (ms)" "fonts (ms)" "assets (ms)" "each run: menu/fonts/assets"
+for mode in no-cache cache; do
+  all=""
+  for i in $(seq 1 "$runs"); do all+="${results[$mode,$i]}"$'\n'; done
+  each=$(printf '%s' "$all" | awk '{printf "%s/%s/%s  ", $1, $2, $3}')
+  printf '%-10s %14s %12s %13s   %s\n' "$mode" \
+    "$(printf '%s' "$all" | awk '{print $1}' | median)" \
+    "$(printf '%s' "$all" | awk '{print $2}' | median)" \
+    "$(printf '%s' "$all" | awk '{print $3}' | median)" "$each"
+done
+echo "budget: 1500 ms to the main menu with the cache"
