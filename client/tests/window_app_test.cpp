@@ -73,7 +73,7 @@ protected:
 TEST_F(WindowApp, BundleReplacesTexturesSoundsAndTextsAndMakesEveryFace) {
     write_bundle();
     stock_catalogue({"Archer"});
-    rl().textures.insert_or_assign("stale", rl().textures.at("gui"));
+    card_test::add_solid_texture("stale", RED);
     app_->alter_state([](GlobalState& g) { g.assets_ready = true; });
 
     app_->load_assets();
