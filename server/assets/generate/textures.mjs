@@ -367,7 +367,7 @@ function woodTile(name) {
     "-fill", "gray55", "-draw", "rectangle 0,2 127,2", "-draw", "rectangle 0,66 127,66",
     "-fill", "gray20", "-draw", "rectangle 40,2 41,63", "-draw", "rectangle 104,66 105,127", ")",
     "-compose", "Multiply", "-composite",
-    "(", "-size", "1x256", "gradient:#180c05-#68401f", ")", "-clut",
+    "(", "-size", "1x256", "gradient:#4a2e17-#b88a5c", ")", "-clut",
     "-define", "png:exclude-chunks=date,time", "-strip", `PNG24:${png}`,
   ]);
   optimise(png, { quantise: true });
