@@ -315,6 +315,42 @@ TEST_F(WindowOverlays, TooltipAtTheRightEdgeLiesLeftOfThePointer) {
     EXPECT_NEAR(with_rows - plain, 8 + 48, 2) << "one row of 48: the unknown ingredient has none";
 }
 
+// ---- Cursor ------------------------------------------------------------------------------------------
+
+TEST_F(WindowOverlays, CursorPictureByKindActiveOneBrightened) {
+    card_test::add_solid_texture("cursor", {100, 100, 100, 255});
+    card_test::add_solid_texture("cursor_active", {100, 100, 100, 255});
+    card_test::add_solid_texture("cursor_pick", {0, 200, 0, 255});
+    struct Case {
+        std::uint8_t kind;
+        Color seen;
+    };
+    const Case cases[] = {
+        {0, {100, 100, 100, 255}},
+        {1, {115, 115, 115, 255}},  // through "select", which brightens by 15 %
+        {2, {0, 200, 0, 255}},
+        {7, {100, 100, 100, 255}},
+    };
+    for (const Case& c : cases) {
+        rl().reset_frame_gui_state();
+        Vector2 mouse{};
+        Image image = card_test::frame(BLACK, [&] {
+            rl().cursor_kind = c.kind;
+            mouse = GetMousePosition();
+            app_->render();
+        });
+        const int x = static_cast<int>(mouse.x) + 24;
+        const int y = static_cast<int>(mouse.y) + 24;
+        if (x >= 0 && y >= 0 && x < kW && y < kH) {
+            EXPECT_TRUE(is_near(GetImageColor(image, x, y), c.seen, 3))
+                << "kind " << int(c.kind) << ": " << GetImageColor(image, x, y);
+        } else {
+            ADD_FAILURE() << "the pointer is off the window at " << mouse.x << ", " << mouse.y;
+        }
+        UnloadImage(image);
+    }
+}
+
 // ---- Real input -----------------------------------------------------------------------------------------
 
 // Runs xdotool on this process's window; "{w}" in `commands` names it.
