@@ -1,0 +1,167 @@
+// The assets cache's load step over the server's real bundle (every texture,
+// sound and translation under server/assets/bundle) and its real catalogue.
+// Needs a display: run under xvfb-run.
+//
+//   Assets/decode        compact decode of the bundle file alone
+//   Assets/load          App::load_assets with an empty catalogue: read, decode,
+//                        upload every texture, decode every sound
+//   Assets/load_faces    the same with the catalogue: every card's four faces too
+//
+// The client logs the same figure on every start ("Assets loaded in ...").
+
+#include "bench_runner.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "model/words.h"
+#include "network/network_manager.h"
+#include "protocol/compact/codec.h"
+#include "raylib.h"
+#include "render/renderer.h"
+#include "service/service_container.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using common::model::Card;
+
+constexpr int kWidth = 1336;
+constexpr int kHeight = 900;
+
+std::vector<std::uint8_t> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> named_files(const fs::path& dir) {
+    std::map<std::string, fs::path> sorted;
+    for (const auto& entry : fs::directory_iterator(dir)) sorted[entry.path().stem().string()] = entry.path();
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const auto& [name, path] : sorted) files.emplace_back(name, file_bytes(path));
+    return files;
+}
+
+common::model::AssetsFile server_bundle(const fs::path& assets) {
+    common::model::AssetsFile bundle;
+    bundle.textures = named_files(assets / "bundle/textures");
+    bundle.sounds = named_files(assets / "bundle/sounds");
+    const std::pair<const char*, common::model::GuiLang> languages[] = {
+        {"en", common::model::GuiLang::EN}, {"ru", common::model::GuiLang::RU},
+        {"es", common::model::GuiLang::ES}, {"el", common::model::GuiLang::EL}};
+    for (const auto& [file, lang] : languages) {
+        std::ifstream in(assets / "bundle/translations" / (std::string(file) + ".json"));
+        const nlohmann::json texts = nlohmann::json::parse(in);
+        for (const auto& [key, text] : texts.items()) bundle.translations[lang].texts[key] = text.get<std::string>();
+    }
+    return bundle;
+}
+
+std::vector<Card> server_catalogue(const fs::path& assets) {
+    std::ifstream in(assets / "catalogue.json");
+    const nlohmann::json catalogue = nlohmann::json::parse(in);
+    std::vector<Card> cards;
+    for (const auto& entry : catalogue["cards"]) {
+        Card card;
+        card.ty = entry["ty"].get<std::string>();
+        card.attack = entry["attack"].get<std::int64_t>();
+        card.debuff = entry["debuff"].get<std::int64_t>();
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+
+struct Fixture {
+    fs::path dir;
+    std::shared_ptr<common::ServiceContainer> container;
+    std::shared_ptr<client::app::App> bare;        // no catalogue: no faces
+    std::shared_ptr<client::app::App> catalogued;  // the server's catalogue
+    std::vector<std::uint8_t> bundle;
+    std::size_t cards = 0;
+};
+
+Fixture& fixture() {
+    static Fixture f = [] {
+        Fixture made;
+        const fs::path assets = BRASSWICK_ASSETS_DIR;
+        std::string pattern = (fs::temp_directory_path() / "brasswick-assets-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        made.dir = pattern;
+        made.bundle = common::protocol::compact::encode(server_bundle(assets));
+        std::ofstream(made.dir / "ass.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(made.bundle.data()), static_cast<std::streamsize>(made.bundle.size()));
+
+        made.container = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"assets_bench"});
+        made.container->insert(std::make_shared<client::network::NetworkManager>(made.container));
+        made.bare = std::make_shared<client::app::App>(made.container, std::vector<std::shared_ptr<client::app::Scene>>{},
+                                                       "bench");
+        made.catalogued = std::make_shared<client::app::App>(
+            made.container, std::vector<std::shared_ptr<client::app::Scene>>{}, "bench");
+        made.bare->set_assets_dir(made.dir);
+        made.catalogued->set_assets_dir(made.dir);
+        for (Card& card : server_catalogue(assets)) {
+            made.catalogued->store_card(std::move(card));
+            ++made.cards;
+        }
+        return made;
+    }();
+    return f;
+}
+
+void BM_Decode(benchmark::State& state) {
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        auto decoded = common::protocol::compact::decode<common::model::AssetsFile>(f.bundle);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bundle.size()));
+    state.counters["bundle_kb"] = static_cast<double>(f.bundle.size()) / 1024.0;
+}
+
+void load(benchmark::State& state, client::app::App& app) {
+    auto& rl = client::renderer::rl();
+    for (auto _ : state) app.load_assets();
+    state.counters["textures"] = static_cast<double>(rl.textures.size());
+    state.counters["sounds"] = static_cast<double>(rl.sounds.size());
+}
+
+void BM_Load(benchmark::State& state) { load(state, *fixture().bare); }
+
+void BM_LoadFaces(benchmark::State& state) {
+    load(state, *fixture().catalogued);
+    state.counters["faces"] = static_cast<double>(fixture().cards * 4);
+}
+
+BENCHMARK(BM_Decode)->Name("Assets/decode")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Name("Assets/load")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LoadFaces)->Name("Assets/load_faces")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetTraceLogLevel(LOG_WARNING);
+    client::renderer::bind_rl_thread();
+    InitWindow(kWidth, kHeight, "Brasswick assets benchmarks");
+    if (!IsWindowReady()) {
+        std::fputs("assets_bench needs a display: run it under xvfb-run\n", stderr);
+        return 1;
+    }
+    client::renderer::create_rl(kWidth, kHeight);
+    auto& rl = client::renderer::rl();
+    rl.load_fonts();
+    rl.load_shaders();
+    rl.audio_ready = true;  // no device is opened for a benchmark
+    fixture();
+    const int status = run_benchmarks(argc, argv);
+    std::error_code ignored;
+    fs::remove_all(fixture().dir, ignored);
+    return status;
+}
