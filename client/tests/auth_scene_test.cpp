@@ -52,13 +52,13 @@ TEST(AuthLayout, WindowCentredAndFormStackedInIt) {
     for (const auto& c : windows) EXPECT_EQ(auth_window_rect(c.screen), c.window) << c.screen.x;
 
     // Fields 32 pixels in from the sides, 48 apart; Login centred 50 below the last
-    // field's top; the refusal text centred 80 below it, left of the window's middle.
+    // field's top; the refusal text under Login's 48-pixel line, left of the window's middle.
     const AuthLayout layout = auth_layout({100, 200, 400, 280}, 110);
     EXPECT_EQ(layout.pid, (Rect{132, 232, 336, 32}));
     EXPECT_EQ(layout.key, (Rect{132, 280, 336, 32}));
     EXPECT_EQ(layout.name, (Rect{132, 328, 336, 32}));
     EXPECT_EQ(layout.login, (Point{245, 378}));
-    EXPECT_EQ(layout.error_centre, (Point{268, 408}));
+    EXPECT_EQ(layout.error_centre, (Point{268, 450}));
 }
 
 }  // namespace

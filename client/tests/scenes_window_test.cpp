@@ -2,8 +2,8 @@
 // art and English texts: X input from xdotool clicks and types into them
 // while this process runs their frames, and what they send is read from the
 // other end of the network manager's stream. Also leaves a picture of each
-// screen in the build tree (main_menu_scene.png, auth_scene.png) for a person
-// to look at.
+// screen in the build tree (main_menu_scene.png, main_menu_bot_levels.png,
+// auth_scene.png) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -296,6 +296,13 @@ TEST_F(WindowScenes, MainMenuPicture) {
     ASSERT_FALSE(rig.menu->wall().empty());
     rig.before_swap = [] { save_screen("main_menu_scene.png"); };
     rig.frame();
+
+    // The bot levels: titles with their descriptions, and "back".
+    rig.before_swap = nullptr;
+    rig.app->set_state(AppStateKind::BotDifficultySelect);
+    rig.frame();
+    rig.before_swap = [] { save_screen("main_menu_bot_levels.png"); };
+    rig.frame();
 }
 
 TEST_F(WindowScenes, AuthScenePicture) {
@@ -310,9 +317,8 @@ TEST_F(WindowScenes, AuthScenePicture) {
     r.text_inputs["name_input"] = {"", false};
     rig.frames_until([&] {
         const auto window = r.windows.find("auth_window");
-        return window != r.windows.end() && window->second.animation.is_finished();
+        return window != r.windows.end() && window->second.animation.is<client::anim::motion::Idle>();
     });
-    rig.frame();
     rig.before_swap = [] { save_screen("auth_scene.png"); };
     rig.frame();
     r.text_inputs.erase("pid_input");
@@ -357,7 +363,7 @@ TEST_F(WindowClientScenes, TypedCredentialsAreSentByLogin) {
     auto& r = rl();
     const auto window_settled = [&] {
         const auto window = r.windows.find("auth_window");
-        return window != r.windows.end() && window->second.animation.is_finished();
+        return window != r.windows.end() && window->second.animation.is<client::anim::motion::Idle>();
     };
     ASSERT_TRUE(rig.frames_until(window_settled));
     EXPECT_FALSE(rig.app->has_loader()) << "the form is never covered by a loader";
@@ -383,7 +389,7 @@ TEST_F(WindowClientScenes, TypedCredentialsAreSentByLogin) {
     std::string shown;
     rig.before_swap = [&] {
         const auto window = r.windows.find("auth_window");
-        shown += window == r.windows.end() ? 'a' : window->second.animation.is_finished() ? 's' : 'p';
+        shown += window == r.windows.end() ? 'a' : window->second.animation.is<client::anim::motion::Idle>() ? 's' : 'p';
     };
     EXPECT_TRUE(rig.click_until(layout.login.x, layout.login.y + 24, [&] { return !rig.packets.empty(); }));
     rig.frames_until([] { return false; }, 300ms);

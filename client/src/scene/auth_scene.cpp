@@ -21,7 +21,8 @@ constexpr float kFieldInset = 32;  // fields keep this far from the window's sid
 constexpr float kFieldHeight = 32;
 constexpr float kFieldStep = 48;   // from one field's top to the next
 constexpr float kLoginBelowLastField = 50;
-constexpr float kErrorBelowLastField = 80;
+// Under the Login button's line, where the refusal cannot be covered by the button.
+constexpr float kErrorBelowLastField = kLoginBelowLastField + kLoginLine + 24;
 
 renderer::GuiEntity login_button(std::int32_t layer) {
     const renderer::GuiText label{"Login", "play-34", {0, 15, 15, 0}, WHITE, WHITE, 0, renderer::kAlignCentre, layer};
