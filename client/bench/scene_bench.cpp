@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@
 #include "app/app.h"
 #include "card/card_face.h"
 #include "form/json_form.h"
+#include "log/log.h"
 #include "network/network_manager.h"
 #include "raylib.h"
 #include "render/renderer.h"
@@ -200,6 +202,8 @@ BENCHMARK(BM_Showroom)->Name("Scene/showroom")->Unit(benchmark::kMillisecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Errors (a texture the scenes name and the bundle lacks) on the terminal.
+    common::log::init(std::cerr, common::log::Level::Warn);
     SetTraceLogLevel(LOG_WARNING);
     client::renderer::bind_rl_thread();
     InitWindow(kWidth, kHeight, "Brasswick scene benchmarks");
@@ -212,6 +216,7 @@ int main(int argc, char** argv) {
     rl().target_fps = 0;
     rl().load_fonts();
     rl().load_shaders();
+    rl().load_minimum_tex();
     load_bundle_textures();
     services();
     return run_benchmarks(argc, argv);
