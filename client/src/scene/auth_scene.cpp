@@ -1,5 +1,6 @@
 #include "scene/auth_scene.h"
 
+#include <cstdint>
 #include <string>
 
 #include "anim/animation.h"
