@@ -226,6 +226,13 @@ TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     std::this_thread::sleep_for(500ms);
     shot(client, "4-gold-granted");
 
+    // The overlay off again, so that it does not cover the main menu's status row.
+    client.click(488 + 30, 256 + 30);
+    client.move(kScreenW - 40, kScreenH - 60);
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_LT(client.grab().count_changed(no_overlay, {0, 0, 600, 120}, 12), 600 * 120 / 10)
+        << "the debug box stayed after unchecking";
+
     client.click(100, 35);  // Back
     ASSERT_TRUE(client.wait_for_state("MainMenu", 10s));
     client.move(kScreenW - 40, kScreenH - 60);
