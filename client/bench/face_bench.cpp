@@ -36,9 +36,6 @@
 #include "model/words.h"
 #include "raylib.h"
 #include "render/renderer.h"
-#ifdef BRASSWICK_PLATFORM_HOOKS
-#include "platform_hooks.h"
-#endif
 
 namespace {
 
@@ -49,20 +46,6 @@ using client::renderer::rl;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 900;
 constexpr std::size_t kCatalogueSize = 100;
-
-double thread_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double gl_seconds_since_last_call() {
-#ifdef BRASSWICK_PLATFORM_HOOKS
-    return brasswick::platform::hooks::TakeRenderStats().glSeconds;
-#else
-    return 0;
-#endif
-}
 
 // Reading a pixel back waits until the GPU (llvmpipe's threads) has drawn
 // everything submitted so far.

@@ -43,9 +43,6 @@
 #include "scene/main_menu.h"
 #include "scene/wiki.h"
 #include "service/service_container.h"
-#ifdef BRASSWICK_PLATFORM_HOOKS
-#include "platform_hooks.h"
-#endif
 
 namespace {
 
@@ -56,20 +53,6 @@ using common::model::Card;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 900;
 constexpr float kScrollStep = 40;
-
-double thread_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double gl_seconds_since_last_call() {
-#ifdef BRASSWICK_PLATFORM_HOOKS
-    return brasswick::platform::hooks::TakeRenderStats().glSeconds;
-#else
-    return 0;
-#endif
-}
 
 std::vector<unsigned char> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

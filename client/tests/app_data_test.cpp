@@ -9,6 +9,7 @@ namespace {
 
 namespace packet = common::protocol::packet;
 using app_test::AppTest;
+using app_test::inventory;
 using app_test::stock;
 using client::app::AppStateKind;
 using client::app::PlayerLocalInventory;
@@ -16,19 +17,6 @@ using common::model::Rarity;
 using common::protocol::Packet;
 
 class AppData : public AppTest {};
-
-common::model::PlayerInventory inventory(common::model::InventoryCardCollection deck,
-                                         common::model::InventoryCardCollection backpack) {
-    common::model::PlayerInventory record;
-    record.id = common::model::Id::of("p1");
-    record.deck = std::move(deck);
-    record.cards = std::move(backpack);
-    record.items.add({app_test::catalogue_item("Iron"), 5});
-    record.items.add({app_test::catalogue_item("Oak"), 2});
-    record.is_fresh = true;
-    record.updated = 99;
-    return record;
-}
 
 TEST_F(AppData, CardCollectionHasOneFreshCardPerCountAndSkipsUnknownTypes) {
     stock_catalogue({"Wolf", "Archer"});

@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "scratch_dir.h"
 #include "log/log.h"
 #include "network/network_manager.h"
 #include "protocol/codec_protocol.h"
@@ -53,14 +55,25 @@ inline common::model::InventoryCardCollection stock(
     return collection;
 }
 
+// A fresh inventory record of player "p1", updated at 99, with five Iron and two Oak.
+inline common::model::PlayerInventory inventory(common::model::InventoryCardCollection deck,
+                                                common::model::InventoryCardCollection backpack) {
+    common::model::PlayerInventory record;
+    record.id = common::model::Id::of("p1");
+    record.deck = std::move(deck);
+    record.cards = std::move(backpack);
+    record.items.add({catalogue_item("Iron"), 5});
+    record.items.add({catalogue_item("Oak"), 2});
+    record.is_fresh = true;
+    record.updated = 99;
+    return record;
+}
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "brasswick-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        old_cwd_ = fs::current_path();
-        fs::current_path(dir_);
+        scratch_.emplace("brasswick-app");
+        dir_ = scratch_->path();
 
         container_ = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"brasswick"});
         network_ = std::make_shared<client::network::NetworkManager>(container_);
@@ -89,9 +102,7 @@ protected:
         common::log::shutdown();
         network_->detach_stream();
         ::close(peer_);
-        fs::current_path(old_cwd_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        scratch_.reset();
     }
 
     void receive(const common::protocol::Packet& packet) { network_->on_server_message(packet); }
@@ -125,8 +136,8 @@ protected:
         for (const char* ty : items) app_->store_item(catalogue_item(ty));
     }
 
+    std::optional<ScratchDir> scratch_;
     fs::path dir_;
-    fs::path old_cwd_;
     std::shared_ptr<common::ServiceContainer> container_;
     std::shared_ptr<client::network::NetworkManager> network_;
     std::shared_ptr<client::scene::pvp::PvpScene> pvp_;

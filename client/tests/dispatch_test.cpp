@@ -292,17 +292,6 @@ TEST_F(Dispatch, LaterSettingsReplaceTypesAndKeepMissingOnes) {
 
 // ---- Inventory, profile, notices --------------------------------------------------------------
 
-common::model::PlayerInventory inventory_of(common::model::InventoryCardCollection deck,
-                                            common::model::InventoryCardCollection backpack) {
-    common::model::PlayerInventory inventory;
-    inventory.id = common::model::Id::of("p1");
-    inventory.deck = std::move(deck);
-    inventory.cards = std::move(backpack);
-    inventory.items.add({app_test::catalogue_item("Iron"), 5});
-    inventory.updated = 77;
-    return inventory;
-}
-
 TEST_F(Dispatch, CardAndItemArrivalsAreQueuedForTheMainThread) {
     receive(packet::InventoryOnAddCard{"Wolf", Rarity::Epic, 3});
     receive(packet::InventoryOnAddItem{"Iron", 4});
@@ -319,7 +308,7 @@ TEST_F(Dispatch, RemovalsTakeOneCardAndTheNamedItemCounts) {
     receive(packet::InventoryOnRemoveItem{"Iron", 1});
     EXPECT_FALSE(app_->has_inventory());
 
-    receive(packet::InventoryOnUpdate{inventory_of({}, app_test::stock({{"Wolf", Rarity::Rare, 2},
+    receive(packet::InventoryOnUpdate{app_test::inventory({}, app_test::stock({{"Wolf", Rarity::Rare, 2},
                                                                          {"Archer", Rarity::Rare, 1}}))});
     receive(packet::InventoryOnRemoveCard{"Wolf", Rarity::Rare, 2});
     receive(packet::InventoryOnRemoveItem{"Iron", 1});
@@ -360,11 +349,11 @@ std::vector<std::uint8_t> compressed(const T& value) {
 TEST_F(Dispatch, CompressedInventoryAndMarketPageTakeEffect) {
     stock_catalogue({"Wolf"});
     receive(packet::InventoryOnUpdateCompressed{
-        compressed(inventory_of(app_test::stock({{"Wolf", Rarity::Normal, 32}}), {}))});
+        compressed(app_test::inventory(app_test::stock({{"Wolf", Rarity::Normal, 32}}), {}))});
     app_->with_inventory([](client::app::PlayerLocalInventory* local) {
         ASSERT_NE(local, nullptr);
         EXPECT_EQ(local->deck.map.size(), 32u);
-        EXPECT_EQ(local->updated, 77);
+        EXPECT_EQ(local->updated, 99);
     });
 
     common::protocol::MarketLot lot;
@@ -382,9 +371,9 @@ struct BadBodyCase {
 
 TEST_F(Dispatch, BadCompressedBodiesAreLoggedAndIgnored) {
     stock_catalogue({"Wolf"});
-    std::vector<std::uint8_t> damaged = compressed(inventory_of({}, {}));
+    std::vector<std::uint8_t> damaged = compressed(app_test::inventory({}, {}));
     damaged.back() ^= 0xFF;  // the Adler-32 trailer no longer matches
-    std::vector<std::uint8_t> truncated = compressed(inventory_of({}, {}));
+    std::vector<std::uint8_t> truncated = compressed(app_test::inventory({}, {}));
     truncated.resize(truncated.size() / 2);
     const BadBodyCase cases[] = {
         {"not zlib at all", {1, 2, 3, 4, 5}},
@@ -394,7 +383,7 @@ TEST_F(Dispatch, BadCompressedBodiesAreLoggedAndIgnored) {
         {"empty", {}},
     };
 
-    receive(packet::InventoryOnUpdate{inventory_of(app_test::stock({{"Wolf", Rarity::Rare, 3}}), {})});
+    receive(packet::InventoryOnUpdate{app_test::inventory(app_test::stock({{"Wolf", Rarity::Rare, 3}}), {})});
     common::protocol::MarketLot kept;
     kept.id = common::model::Id::of("kept");
     market_->set_lots({kept});
@@ -429,7 +418,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         stock_catalogue({"Wolf"});
-        app_->set_inventory(inventory_of(
+        app_->set_inventory(app_test::inventory(
             app_test::stock({{"Wolf", Rarity::Normal, 2}, {"Wolf", Rarity::Rare, 1}}), {}));
         inventory_->set_upgrade_amount(500);
         inventory_->set_upgrade_chance(42.5f);

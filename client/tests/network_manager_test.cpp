@@ -35,6 +35,7 @@
 #include "scene/options.h"
 #include "scene/pvp/pvp_scene.h"
 #include "scene/wiki.h"
+#include "scratch_dir.h"
 #include "scripted_peer.h"
 
 namespace {
@@ -123,11 +124,8 @@ NetworkTiming quick(std::int32_t max_attempts = 1, std::chrono::milliseconds pau
 class NetworkManagerTest : public testing::Test {
 protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("bw-network-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        scratch_.emplace("bw-network");
+        dir_ = scratch_->path();
         common::log::init(log_stream_, Level::Trace);
     }
 
@@ -141,8 +139,7 @@ protected:
             }
         }
         if (capture_) common::log::shutdown();
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
 
     // A fresh client: container, scenes, App and manager, as start-up makes them.
@@ -211,7 +208,7 @@ protected:
         return out;
     }
 
-    fs::path previous_;
+    std::optional<ScratchDir> scratch_;
     fs::path dir_;
     struct Capture {
         LogCapture buffer;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/startup.h"
 #include "log/log.h"
@@ -15,6 +16,7 @@
 #include "scene/options.h"
 #include "scene/pvp/pvp_scene.h"
 #include "scene/wiki.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -75,15 +77,11 @@ TEST(BuildDescription, JoinsVersionProcessorSystemAndProfile) {
 class Startup : public testing::Test {
 protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("bw-startup-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        scratch_.emplace("bw-startup");
+        dir_ = scratch_->path();
     }
     void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
+        scratch_.reset();
     }
 
     static std::shared_ptr<common::ServiceContainer> container(std::vector<std::string> args) {
@@ -105,7 +103,7 @@ protected:
         return services;
     }
 
-    fs::path previous_;
+    std::optional<ScratchDir> scratch_;
     fs::path dir_;
 };
 
