@@ -269,6 +269,8 @@ TEST_F(WindowClient, StartsUpAsLoggedAndEndsCleanlyWhenClosed) {
             continue;
         }
         seen.push_back(record);
+        // The network thread starts here and logs its own attempts from then on.
+        if (record.starts_with("INFO  client::network] Connecting ")) break;
     }
     EXPECT_EQ(seen, expected);
     EXPECT_NE(run.log().find("TRACE client::renderer]  << shader_loc u_outline_color "), std::string::npos);
