@@ -16,13 +16,6 @@
 #include "raygui.h"
 #include "raylib.h"
 #include "render/renderer.h"
-#include "scene/auth_scene.h"
-#include "scene/inventory/inventory_scene.h"
-#include "scene/main_menu.h"
-#include "scene/market.h"
-#include "scene/options.h"
-#include "scene/pvp/pvp_scene.h"
-#include "scene/wiki.h"
 #include "service/service_container.h"
 #include "util/fatal.h"
 #include "util/utf8.h"
@@ -37,17 +30,6 @@ constexpr unsigned kWindowFlags = FLAG_BORDERLESS_WINDOWED_MODE | FLAG_MSAA_4X_H
 constexpr int kTargetFps = 120;
 constexpr Color kClearColor{89, 153, 106, 255};
 constexpr float kInitialVolume = 0.3f;
-
-void register_services(const std::shared_ptr<common::ServiceContainer>& container) {
-    container->insert(std::make_shared<network::NetworkManager>(container));
-    container->insert(std::make_shared<scene::main_menu::MainMenuScene>(container));
-    container->insert(std::make_shared<scene::market::MarketScene>(container));
-    container->insert(std::make_shared<scene::options::OptionsScene>(container));
-    container->insert(std::make_shared<scene::inventory::InventoryScene>(container));
-    container->insert(std::make_shared<scene::auth_scene::AuthScene>(container));
-    container->insert(std::make_shared<scene::pvp::PvpScene>(container));
-    container->insert(std::make_shared<scene::wiki::WikiScene>(container));
-}
 
 // raylib's own trace output: everything with RL_TRACE set, warnings otherwise.
 int raylib_trace_level() {
@@ -104,7 +86,7 @@ int main(int argc, char** argv) {
     common::log::init_from_env("log.txt");
 
     auto container = std::make_shared<common::ServiceContainer>(argc, argv);
-    register_services(container);
+    app::register_services(container);
     const std::shared_ptr<app::App> app = app::register_with_startup(container);
     const app::LocalConfig config = app->get_local_config();
 

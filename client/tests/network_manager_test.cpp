@@ -144,17 +144,9 @@ protected:
 
     // A fresh client: container, scenes, App and manager, as start-up makes them.
     std::shared_ptr<NetworkManager> make_client() {
-        using namespace client::scene;
         auto services = std::make_shared<common::ServiceContainer>(
             std::vector<std::string>{"/opt/bw/brasswick", "server_addr=127.0.0.1"});
-        services->insert(std::make_shared<NetworkManager>(services));
-        services->insert(std::make_shared<main_menu::MainMenuScene>(services));
-        services->insert(std::make_shared<market::MarketScene>(services));
-        services->insert(std::make_shared<options::OptionsScene>(services));
-        services->insert(std::make_shared<inventory::InventoryScene>(services));
-        services->insert(std::make_shared<auth_scene::AuthScene>(services));
-        services->insert(std::make_shared<pvp::PvpScene>(services));
-        services->insert(std::make_shared<wiki::WikiScene>(services));
+        client::app::register_services(services);
         app_ = client::app::register_with_startup(services);
         app_->set_assets_dir(dir_);
         // Services and container hold each other for the whole run.

@@ -85,17 +85,9 @@ protected:
     }
 
     static std::shared_ptr<common::ServiceContainer> container(std::vector<std::string> args) {
-        using namespace client::scene;
         args.insert(args.begin(), "/opt/bw/brasswick");
         auto services = std::make_shared<common::ServiceContainer>(std::move(args));
-        services->insert(std::make_shared<client::network::NetworkManager>(services));
-        services->insert(std::make_shared<main_menu::MainMenuScene>(services));
-        services->insert(std::make_shared<market::MarketScene>(services));
-        services->insert(std::make_shared<options::OptionsScene>(services));
-        services->insert(std::make_shared<inventory::InventoryScene>(services));
-        services->insert(std::make_shared<auth_scene::AuthScene>(services));
-        services->insert(std::make_shared<pvp::PvpScene>(services));
-        services->insert(std::make_shared<wiki::WikiScene>(services));
+        client::app::register_services(services);
         // Services and container hold each other for the whole run; keeping
         // the container reachable tells the leak checker so.
         static auto* whole_run = new std::vector<std::shared_ptr<common::ServiceContainer>>;

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "network/network_manager.h"
 #include "scene/auth_scene.h"
 #include "scene/inventory/inventory_scene.h"
 #include "scene/main_menu.h"
@@ -70,6 +71,18 @@ std::variant<network::IpAddress, ResolveError> resolve_server_ip(std::string_vie
     ::freeaddrinfo(found);
     if (!first) return ResolveError::NoAddress;
     return *first;
+}
+
+void register_services(const std::shared_ptr<common::ServiceContainer>& container) {
+    using namespace client::scene;
+    container->insert(std::make_shared<network::NetworkManager>(container));
+    container->insert(std::make_shared<main_menu::MainMenuScene>(container));
+    container->insert(std::make_shared<market::MarketScene>(container));
+    container->insert(std::make_shared<options::OptionsScene>(container));
+    container->insert(std::make_shared<inventory::InventoryScene>(container));
+    container->insert(std::make_shared<auth_scene::AuthScene>(container));
+    container->insert(std::make_shared<pvp::PvpScene>(container));
+    container->insert(std::make_shared<wiki::WikiScene>(container));
 }
 
 std::shared_ptr<App> register_with_startup(const std::shared_ptr<common::ServiceContainer>& container) {

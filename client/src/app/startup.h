@@ -30,6 +30,10 @@ enum class ResolveError {
 // address the system resolver gives for the name.
 std::variant<network::IpAddress, ResolveError> resolve_server_ip(std::string_view host);
 
+// Registers the network manager and the seven scenes, in start-up order,
+// each made with a reference to the container.
+void register_services(const std::shared_ptr<common::ServiceContainer>& container);
+
 // Creates and registers the App (state MainLoading, default configuration),
 // stores the server's address (option server_addr, or the build's default
 // host) and replaces the configuration with the file "cfg" when there is one.
