@@ -29,6 +29,7 @@
 #include "scene/market.h"
 #include "scene/pvp/pvp_scene.h"
 #include "service/service_container.h"
+#include "whole_run_container.h"
 
 namespace app_test {
 
@@ -75,7 +76,7 @@ protected:
         scratch_.emplace("brasswick-app");
         dir_ = scratch_->path();
 
-        container_ = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"brasswick"});
+        container_ = whole_run_container(std::vector<std::string>{"brasswick"});
         network_ = std::make_shared<client::network::NetworkManager>(container_);
         container_->insert(network_);
         pvp_ = std::make_shared<client::scene::pvp::PvpScene>(container_);

@@ -15,6 +15,7 @@
 #include "network/network_manager.h"
 #include "render/renderer.h"
 #include "scene/main_menu.h"
+#include "whole_run_container.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ protected:
     void SetUp() override {
         client::renderer::bind_rl_thread();
         client::renderer::create_rl(1920, 1080);
-        container_ = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"client_tests"});
+        container_ = whole_run_container(std::vector<std::string>{"client_tests"});
         container_->insert(std::make_shared<client::network::NetworkManager>(container_));
         scene_ = std::make_shared<MainMenuScene>(container_);
         app_ = std::make_shared<client::app::App>(container_, std::vector<std::shared_ptr<client::app::Scene>>{scene_},

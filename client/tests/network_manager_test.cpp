@@ -37,6 +37,7 @@
 #include "scene/wiki.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
+#include "whole_run_container.h"
 
 namespace {
 
@@ -144,14 +145,11 @@ protected:
 
     // A fresh client: container, scenes, App and manager, as start-up makes them.
     std::shared_ptr<NetworkManager> make_client() {
-        auto services = std::make_shared<common::ServiceContainer>(
+        auto services = whole_run_container(
             std::vector<std::string>{"/opt/bw/brasswick", "server_addr=127.0.0.1"});
         client::app::register_services(services);
         app_ = client::app::register_with_startup(services);
         app_->set_assets_dir(dir_);
-        // Services and container hold each other for the whole run.
-        static auto* whole_run = new std::vector<std::shared_ptr<common::ServiceContainer>>;
-        whole_run->push_back(services);
         auto manager = services->get<NetworkManager>();
         managers_.push_back(manager);
         return manager;

@@ -21,6 +21,7 @@
 #include "protocol/frame_reader.h"
 #include "raylib.h"
 #include "render/renderer.h"
+#include "whole_run_container.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ protected:
             client::renderer::bind_rl_thread();
             client::renderer::create_rl(kScreen.x, kScreen.y);
         }
-        container_ = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"client_tests"});
+        container_ = whole_run_container(std::vector<std::string>{"client_tests"});
         network_ = std::make_shared<client::network::NetworkManager>(container_);
         container_->insert(network_);
         app_ = std::make_shared<App>(container_, std::vector<std::shared_ptr<Scene>>{}, "test");

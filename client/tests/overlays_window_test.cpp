@@ -30,6 +30,7 @@
 #include "protocol/frame_reader.h"
 #include "render/gui.h"
 #include "render/renderer.h"
+#include "whole_run_container.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ protected:
         r.cursor_kind = 0;
         r.screen = {kW, kH};
 
-        container_ = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"client_tests"});
+        container_ = whole_run_container(std::vector<std::string>{"client_tests"});
         network_ = std::make_shared<client::network::NetworkManager>(container_);
         container_->insert(network_);
         app_ = std::make_shared<App>(container_, std::vector<std::shared_ptr<client::app::Scene>>{}, "test-build");

@@ -20,6 +20,7 @@
 #include "render/renderer.h"
 #ifdef BRASSWICK_PLATFORM_HOOKS
 #include "platform_hooks.h"
+#include "whole_run_container.h"
 #endif
 
 namespace scene_test {
@@ -67,7 +68,7 @@ std::vector<common::model::Card> load_catalogue() {
 }
 
 SceneServices::SceneServices()
-    : container(std::make_shared<common::ServiceContainer>(std::vector<std::string>{"client_tests"})),
+    : container(whole_run_container(std::vector<std::string>{"client_tests"})),
       app(std::make_shared<client::app::App>(container, std::vector<std::shared_ptr<client::app::Scene>>{}, "test")),
       network(std::make_shared<client::network::NetworkManager>(container)) {
     container->insert(app);

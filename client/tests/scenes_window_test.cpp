@@ -41,6 +41,7 @@
 #include "render/renderer.h"
 #include "scene/auth_scene.h"
 #include "scene/main_menu.h"
+#include "whole_run_container.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ private:
 class SceneRig {
 public:
     SceneRig() {
-        container_ = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"client_tests"});
+        container_ = whole_run_container(std::vector<std::string>{"client_tests"});
         network_ = std::make_shared<client::network::NetworkManager>(container_);
         container_->insert(network_);
         menu = std::make_shared<client::scene::main_menu::MainMenuScene>(container_);

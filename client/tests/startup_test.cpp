@@ -17,6 +17,7 @@
 #include "scene/pvp/pvp_scene.h"
 #include "scene/wiki.h"
 #include "scratch_dir.h"
+#include "whole_run_container.h"
 
 namespace {
 
@@ -86,12 +87,8 @@ protected:
 
     static std::shared_ptr<common::ServiceContainer> container(std::vector<std::string> args) {
         args.insert(args.begin(), "/opt/bw/brasswick");
-        auto services = std::make_shared<common::ServiceContainer>(std::move(args));
+        auto services = whole_run_container(std::move(args));
         client::app::register_services(services);
-        // Services and container hold each other for the whole run; keeping
-        // the container reachable tells the leak checker so.
-        static auto* whole_run = new std::vector<std::shared_ptr<common::ServiceContainer>>;
-        whole_run->push_back(services);
         return services;
     }
 
@@ -180,7 +177,7 @@ TEST_F(Startup, EmptyCfgObjectStops) {
 
 TEST_F(Startup, MissingSceneStopsWithItsName) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto services = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"/opt/bw/brasswick"});
+    auto services = whole_run_container(std::vector<std::string>{"/opt/bw/brasswick"});
     EXPECT_DEATH(client::app::register_with_startup(services),
                  "Service client::scene::main_menu::MainMenuScene not found");
 }
