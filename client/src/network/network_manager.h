@@ -67,8 +67,9 @@ public:
     // Sends `packet` to the server from any thread; dropped while not connected.
     void send(common::protocol::Packet packet);
 
-    // The write handle of the current connection: a duplicate the manager
-    // owns from here on (the slot's earlier socket is closed). Detaching
+    // The write handle of the current connection: the manager owns `fd` from
+    // here on (the listen thread hands it a duplicate of its socket; the
+    // slot's earlier socket is closed). Detaching
     // closes it; later packets are dropped. Both return the slot's new
     // generation, which changes with every attach and detach.
     std::uint64_t attach_stream(int fd);
