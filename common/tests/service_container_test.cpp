@@ -36,9 +36,15 @@ TEST(ServiceContainerOptions, GetOptionValue) {
         {"name alone", {"/opt/bw", "pid"}, "pid", std::nullopt},
         {"value with a further '='", {"/opt/bw", "key=a=b"}, "key", std::nullopt},
         {"name and text without '='", {"/opt/bw", "pid42"}, "pid", std::nullopt},
-        {"name only contained in the option's name", {"/opt/bw", "mykey=v"}, "key", "v"},
-        {"name only contained in the value", {"/opt/bw", "server_addr=keyhost"}, "key", "keyhost"},
-        {"program path containing the name hides it", {"/home/u/pid-tests/bw", "pid=42"}, "pid", std::nullopt},
+        // Only the option itself counts: another option that contains the name, or a
+        // value that does, is passed over and the real one found after it.
+        {"another option ending in the name", {"/opt/bw", "mykey=v"}, "key", std::nullopt},
+        {"another option ending in the name, then the option", {"/opt/bw", "mykey=v", "key=k"}, "key", "k"},
+        {"the name inside another option's value", {"/opt/bw", "pid=stupid-42"}, "pid", "stupid-42"},
+        {"the name inside another option's value first", {"/opt/bw", "key=stupid-42", "pid=7"}, "pid", "7"},
+        {"the name followed by more of a word", {"/opt/bw", "keys=v"}, "key", std::nullopt},
+        {"program path containing the name", {"/home/u/pid-tests/bw", "pid=42"}, "pid", "42"},
+        {"program path beginning with name=", {"key=x", "key=v"}, "key", "v"},
         {"first match decides even without a value", {"/opt/bw", "key", "key=v"}, "key", std::nullopt},
         {"first of two values", {"/opt/bw", "pid=1", "pid=2"}, "pid", "1"},
         {"case-sensitive", {"/opt/bw", "PID=42"}, "pid", std::nullopt},

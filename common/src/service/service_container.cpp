@@ -34,13 +34,15 @@ ServiceContainer::ServiceContainer(int argc, const char* const* argv)
 ServiceContainer::ServiceContainer(std::vector<std::string> args) : args_(checked_args(std::move(args))) {}
 
 std::optional<std::string> ServiceContainer::get_option_value(std::string_view name) const {
-    for (const std::string& arg : args_) {
-        if (arg.find(name) == std::string::npos) continue;
-        const std::size_t equals = arg.find('=');
-        if (equals == std::string::npos || arg.find('=', equals + 1) != std::string::npos) {
-            return std::nullopt;
-        }
-        return arg.substr(equals + 1);
+    // The program path is no option: a folder called "key" must not hide one.
+    for (std::size_t i = 1; i < args_.size(); ++i) {
+        const std::string_view arg = args_[i];
+        const bool named = arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+        if (!named) continue;
+        if (arg.size() == name.size()) return std::nullopt;  // the name without a value
+        const std::string_view value = arg.substr(name.size() + 1);
+        if (value.find('=') != std::string_view::npos) return std::nullopt;
+        return std::string(value);
     }
     return std::nullopt;
 }

@@ -56,9 +56,10 @@ public:
     const std::vector<std::string>& args() const noexcept { return args_; }
 
     // The value of a command-line option written as name=value. The first
-    // argument (the program path included) that contains `name` anywhere
-    // decides: split at every '=', exactly two pieces give the second one,
-    // anything else gives no value. Later arguments are never looked at.
+    // argument after the program path that is `name` alone or begins with
+    // "name=" decides: the text after that '=' is the value, unless it holds
+    // a further '='; the name alone gives no value. Arguments that merely
+    // contain the name (mykey=..., server_addr=keyhost) are other options.
     std::optional<std::string> get_option_value(std::string_view name) const;
 
     // Stores `service` under T, replacing (and releasing) any earlier one.
