@@ -84,6 +84,11 @@ void read_stream(std::span<const uint8_t> input) {
             PayloadResult result = decode_payload(next.payload);
             if (!result.error.empty() && !result.packets.empty()) fail("a failed payload kept packets");
             for (const Packet& p : result.packets) check_packet(p);
+            // The server's reading: what it accepts, the lenient reading accepts alike.
+            PayloadResult strict = decode_payload(next.payload, Leftovers::Refused);
+            if (!strict.error.empty() && !strict.packets.empty()) fail("a refused payload kept packets");
+            if (strict.error.empty() && (!result.error.empty() || strict.packets.size() != result.packets.size()))
+                fail("the strict reading accepted what the lenient one did not");
         }
     }
 }

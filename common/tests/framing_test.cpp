@@ -133,6 +133,40 @@ TEST(PayloadDecoding, ZeroPacketsAndTrailingBytes) {
     EXPECT_EQ(one.packets[0], Packet{packet::Ping{7}});
 }
 
+// Bytes no packet reads: ignored by default (what the client does with the
+// server's frames), refused when asked (what the server does with a client's).
+TEST(PayloadDecoding, LeftoverBytesIgnoredOrRefused) {
+    const Bytes ping = compact::encode(Packet{packet::Ping{7}});
+    const Bytes pong = compact::encode(Packet{packet::Pong{9}});
+    struct Case {
+        const char* what;
+        Bytes payload;
+        std::string refused;  // the error when refused; "" when the payload is exact
+    };
+    const Case cases[] = {
+        {"exact", payload_of({ping, pong}), ""},
+        {"no packets", u64_be(0), ""},
+        {"a byte left inside the first packet", payload_of({concat({ping, Bytes{0}}), pong}),
+         "packet 0 leaves 1 of its 3 bytes unread"},
+        {"bytes left inside the last packet", payload_of({ping, concat({pong, Bytes{1, 2, 3}})}),
+         "packet 1 leaves 3 of its 5 bytes unread"},
+        {"bytes after the last packet", concat({payload_of({ping}), Bytes{0xFF, 0xFF}}), "2 bytes after the last packet"},
+        {"bytes after no packets", concat({u64_be(0), Bytes{0}}), "1 byte after the last packet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decode_payload(c.payload).error, "");
+
+        const PayloadResult strict = decode_payload(c.payload, Leftovers::Refused);
+        EXPECT_EQ(strict.error, c.refused);
+        if (c.refused.empty()) {
+            EXPECT_EQ(strict.packets, decode_payload(c.payload).packets);
+        } else {
+            EXPECT_TRUE(strict.packets.empty());
+        }
+    }
+}
+
 TEST_F(FrameLog, BadPacketDropsItsFrameButNotTheNext) {
     const Bytes ping = compact::encode(Packet{packet::Ping{7}});
     const Bytes stream = concat({frame_of(payload_of({ping, Bytes{0x40}})), encode_frame(packet::Pong{9})});

@@ -31,6 +31,13 @@ std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
     return a;
 }
 
+// One packet, then payload bytes that belong to no packet.
+std::vector<uint8_t> frame_around_with_tail(const std::vector<uint8_t>& packet, const std::vector<uint8_t>& tail) {
+    std::vector<uint8_t> payload = concat(concat(be64(1), be64(packet.size())), packet);
+    payload = concat(payload, tail);
+    return concat(be64(payload.size()), payload);
+}
+
 class HostileInputTest : public ServerTest {
   protected:
     // A signed-in player who must stay unaffected by the others.
@@ -77,6 +84,9 @@ TEST_F(HostileInputTest, MalformedStreamsCloseTheirConnection) {
         {"bundle from a client", frame_bytes(pkt::InitResponse{{common::model::AssetsFile{}, 1}})},
         {"packet of nobody", frame_bytes(pkt::AddDeckCardRequest{})},
         {"bad text in a good frame", frame_bytes(handshake(std::string("\xff\xfe"), "key-key", "Name"))},
+        // A Ping (tag 2, time 5) whose declared length holds a byte more than the packet.
+        {"byte left inside a packet", frame_around({2, 10, 0})},
+        {"bytes after the last packet", frame_around_with_tail({2, 10}, {0, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

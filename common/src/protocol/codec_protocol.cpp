@@ -4,6 +4,8 @@
 #include "log/log.h"
 #include "protocol/compact/codec.h"
 
+#include <fmt/format.h>
+
 namespace common::protocol {
 
 namespace {
@@ -60,7 +62,7 @@ std::vector<uint8_t> CompactCodec::encode(const std::vector<Packet>& packets) {
     return frame;
 }
 
-PayloadResult decode_payload(std::span<const uint8_t> payload) {
+PayloadResult decode_payload(std::span<const uint8_t> payload, Leftovers leftovers) {
     PayloadResult out;
     if (payload.size() < 8) {
         out.error = compact::DecodeError::end(8 - payload.size()).text();
@@ -87,8 +89,14 @@ PayloadResult decode_payload(std::span<const uint8_t> payload) {
             out.error = r.error()->text();
             break;
         }
+        if (leftovers == Leftovers::Refused && r.remaining() > 0) {
+            out.error = fmt::format("packet {} leaves {} of its {} bytes unread", i, r.remaining(), len);
+            break;
+        }
         p += static_cast<size_t>(len);
     }
+    if (out.error.empty() && leftovers == Leftovers::Refused && p < payload.size())
+        out.error = fmt::format("{} byte{} after the last packet", payload.size() - p, payload.size() - p == 1 ? "" : "s");
     if (!out.error.empty()) out.packets.clear();
     return out;
 }

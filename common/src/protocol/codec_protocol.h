@@ -37,12 +37,17 @@ class CompactCodec final : public Protocol {
     std::vector<Packet> decode(uint64_t frame_len, std::span<const uint8_t> payload) override;
 };
 
+// Bytes of a payload that no packet reads: left inside a packet's declared
+// length, or after the last packet. A client takes the server's frames as
+// they come; the server refuses what no honest encoder produces.
+enum class Leftovers { Ignored, Refused };
+
 // Decodes a payload, returning the error text instead of logging it.
 struct PayloadResult {
     std::vector<Packet> packets;
     std::string error; // empty on success
 };
-PayloadResult decode_payload(std::span<const uint8_t> payload);
+PayloadResult decode_payload(std::span<const uint8_t> payload, Leftovers leftovers = Leftovers::Ignored);
 
 // One frame holding one packet, without logging.
 std::vector<uint8_t> encode_frame(const Packet& packet);

@@ -198,7 +198,7 @@ bool NetLoop::drain_frames(Connection& c) {
                                 limits_.max_frame_payload));
             return false;
         }
-        auto decoded = common::protocol::decode_payload(next.payload);
+        auto decoded = common::protocol::decode_payload(next.payload, common::protocol::Leftovers::Refused);
         if (!decoded.error.empty()) {
             c.close(fmt::format("malformed frame of {} bytes: {}", next.length, decoded.error));
             return false;
