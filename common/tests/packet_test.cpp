@@ -88,11 +88,12 @@ TEST(PacketEncoding, EverySampleRoundTrips) {
     }
 }
 
-// Through JSON text, not only the JSON tree, so numbers survive printing.
+// Through JSON text, not only the JSON tree, so numbers survive printing; keys
+// come back only when shown.
 TEST(PacketJson, EverySampleRoundTrips) {
     for (const Packet& p : samples::all_packets()) {
         SCOPED_TRACE(packet_name(p));
-        const std::string text = form::to_json(p).dump();
+        const std::string text = form::to_json(p, form::Secrets::Shown).dump();
         Packet back;
         ASSERT_NO_THROW(form::from_json(form::Json::parse(text), back)) << text;
         EXPECT_EQ(back, p) << text;
@@ -162,12 +163,48 @@ TEST(PacketDebugForm, NeverShowsTheKey) {
     for (const Packet& p : samples::all_packets()) {
         const std::string text = form::debug_string(p);
         EXPECT_EQ(text.find("s3cr3t-key"), std::string::npos) << text;
+        const std::string json = form::to_json(p).dump();
+        EXPECT_EQ(json.find("s3cr3t-key"), std::string::npos) << json;
     }
     PlayerProfile profile{Id::of("p1"), 10, 0, false, {Id::of("p1"), "Ann", 1, 2, 3, 4}, "s3cr3t"};
     EXPECT_EQ(form::debug_string(Packet{packet::OnUpdatePlayerProfile{profile}}),
               R"(OnUpdatePlayerProfile(PlayerProfile { id: Id("p1"), gold: 10, last_poor_bonus: 0, )"
               R"(is_fresh: false, public: PlayerPublicProfile { id: Id("p1"), name: "Ann", rating: 1, )"
               R"(games: 2, wins: 3, loses: 4 }, key: *** }))");
+}
+
+// A record of no packet: its secrets sit under names that say nothing of a key.
+struct Vault {
+    std::string label;
+    Secret token;
+    std::vector<std::optional<Secret>> spare;
+    BW_RECORD(Vault, label, token, spare)
+};
+struct PlainVault {
+    std::string label;
+    std::string token;
+    std::vector<std::optional<std::string>> spare;
+    BW_RECORD(PlainVault, label, token, spare)
+};
+
+// A secret hides by its type, under any field name and inside containers, in
+// the debug and the JSON form alike; on the wire it is the plain text.
+TEST(SecretForms, HiddenByTypeWhateverTheFieldIsCalled) {
+    const Vault vault{"v", "s3cr3t", {std::nullopt, Secret{"0ther"}}};
+    EXPECT_EQ(form::debug_string(vault), R"(Vault { label: "v", token: ***, spare: [None, Some(***)] })");
+    EXPECT_EQ(form::to_json(vault).dump(), R"({"label":"v","token":"***","spare":[null,"***"]})");
+
+    const form::Json shown = form::to_json(vault, form::Secrets::Shown);
+    EXPECT_EQ(shown.dump(), R"({"label":"v","token":"s3cr3t","spare":[null,"0ther"]})");
+    Vault back;
+    form::from_json(shown, back);
+    EXPECT_EQ(back, vault);
+
+    const PlainVault plain{"v", "s3cr3t", {std::nullopt, "0ther"}};
+    EXPECT_EQ(compact::encode(vault), compact::encode(plain));
+    const auto decoded = compact::decode<Vault>(compact::encode(plain));
+    ASSERT_TRUE(decoded.value);
+    EXPECT_EQ(decoded.value->token.reveal(), "s3cr3t");
 }
 
 TEST(PacketDebugForm, InventoryIsIndentedJson) {

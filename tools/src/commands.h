@@ -13,8 +13,8 @@ inline constexpr int EXIT_BAD_INPUT = 2; // input that is not frames / not packe
 
 // Frames from `in_fd` (raw bytes, or hex text when `hex`) to one JSON line per
 // packet on `out`. Lines are flushed frame by frame, so a live stream can be
-// watched through a pipe.
-int run_decode(int in_fd, bool hex, std::FILE* out, std::FILE* err);
+// watched through a pipe. Player keys print as "***" unless `show_secrets`.
+int run_decode(int in_fd, bool hex, bool show_secrets, std::FILE* out, std::FILE* err);
 
 // JSON lines from `in` to one frame per packet on `out`: raw bytes, or one line
 // of lower-case hex per frame when `hex`.

@@ -26,7 +26,7 @@ constexpr size_t READ_CHUNK = 64 * 1024;
 // Walks the frames of the stream, keeping the position for error messages.
 class FrameDecoder {
   public:
-    explicit FrameDecoder(std::FILE* out) : out_(out) {}
+    FrameDecoder(std::FILE* out, common::form::Secrets secrets) : out_(out), secrets_(secrets) {}
 
     // Prints every complete frame in `bytes` and what came before; on a frame
     // that does not decode returns the message and prints nothing of it.
@@ -71,7 +71,7 @@ class FrameDecoder {
         common::protocol::PayloadResult result = common::protocol::decode_payload(payload);
         if (!result.error.empty()) return result.error;
         for (const auto& packet : result.packets) {
-            std::string line = common::form::to_json(packet).dump();
+            std::string line = common::form::to_json(packet, secrets_).dump();
             line.push_back('\n');
             std::fwrite(line.data(), 1, line.size(), out_);
         }
@@ -79,6 +79,7 @@ class FrameDecoder {
     }
 
     std::FILE* out_;
+    common::form::Secrets secrets_;
     FrameReader reader_;
     uint64_t index_ = 0;  // frames read so far, counting from 0
     uint64_t offset_ = 0; // where the current frame starts in the byte stream
@@ -86,8 +87,8 @@ class FrameDecoder {
 
 } // namespace
 
-int run_decode(int in_fd, bool hex, std::FILE* out, std::FILE* err) {
-    FrameDecoder frames(out);
+int run_decode(int in_fd, bool hex, bool show_secrets, std::FILE* out, std::FILE* err) {
+    FrameDecoder frames(out, show_secrets ? common::form::Secrets::Shown : common::form::Secrets::Masked);
     HexReader hex_reader;
     std::vector<char> chunk(READ_CHUNK);
     std::vector<uint8_t> bytes;

@@ -22,7 +22,8 @@ using namespace tools::wire;
 constexpr std::string_view HELP = R"(brasswick-wire: frames of the Brasswick stream as JSON lines, and back
 
 Usage:
-  brasswick-wire decode [--hex] [FILE]   frames -> one JSON line per packet
+  brasswick-wire decode [--hex] [--show-secrets] [FILE]
+                                         frames -> one JSON line per packet
   brasswick-wire encode [--hex] [FILE]   JSON lines -> one frame per packet
   brasswick-wire --help
 
@@ -32,6 +33,8 @@ decode reads a stream of frames and prints each packet as one line of JSON,
 in stream order: a frame with several packets prints several lines, a frame
 with none prints nothing. With --hex the input is hex text instead of raw
 bytes: whitespace is ignored and '#' starts a comment to the end of the line.
+Player keys print as "***"; --show-secrets prints them as they are, for
+scripting a peer from a capture (treat such output as a secret).
 
 encode reads one packet per line (blank lines are skipped) and writes one
 frame per packet: raw bytes, or with --hex one line of lower-case hex per
@@ -64,6 +67,7 @@ struct Arguments {
     std::string command;
     std::optional<std::string> file;
     bool hex = false;
+    bool show_secrets = false;
 };
 
 } // namespace
@@ -79,6 +83,8 @@ int main(int argc, char** argv) {
         }
         if (!options_done && arg == "--hex") {
             args.hex = true;
+        } else if (!options_done && arg == "--show-secrets") {
+            args.show_secrets = true;
         } else if (!options_done && arg == "--") {
             options_done = true;
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
@@ -95,6 +101,8 @@ int main(int argc, char** argv) {
     if (args.command != "decode" && args.command != "encode")
         return usage_error(fmt::format("unknown command '{}': decode or encode", args.command));
 
+    if (args.show_secrets && args.command != "decode") return usage_error("--show-secrets is an option of decode");
+
     bool from_stdin = !args.file || *args.file == "-";
     if (args.command == "decode") {
         int fd = STDIN_FILENO;
@@ -102,7 +110,7 @@ int main(int argc, char** argv) {
             fd = ::open(args.file->c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) return usage_error(fmt::format("cannot open {}: {}", *args.file, std::strerror(errno)));
         }
-        int status = run_decode(fd, args.hex, stdout, stderr);
+        int status = run_decode(fd, args.hex, args.show_secrets, stdout, stderr);
         if (fd != STDIN_FILENO) ::close(fd);
         return status;
     }

@@ -162,7 +162,8 @@ TEST(WireDecodeGolden, HexFramesPrintTheGoldenLines) {
     WireTool tool;
     for (const auto& pair : GOLDEN_PAIRS) {
         SCOPED_TRACE(pair.name);
-        Outcome r = tool.run({"decode", "--hex", golden(pair.name, "hex")});
+        // The hex holds the keys' bytes, so the lines must show them.
+        Outcome r = tool.run({"decode", "--hex", "--show-secrets", golden(pair.name, "hex")});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, read_file(golden(pair.name, "jsonl")));
@@ -174,7 +175,7 @@ TEST(WireDecodeGolden, RawBytesOnStdinPrintTheSameLinesAsHex) {
     for (const auto& pair : GOLDEN_PAIRS) {
         SCOPED_TRACE(pair.name);
         std::string bytes = hex_to_bytes(read_file(golden(pair.name, "hex")));
-        Outcome r = tool.run({"decode", "-"}, bytes);
+        Outcome r = tool.run({"decode", "--show-secrets", "-"}, bytes);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, read_file(golden(pair.name, "jsonl")));
     }
@@ -234,7 +235,7 @@ TEST(WireRoundTrip, EveryVariantSurvivesEncodeThenDecode) {
     for (bool hex : {false, true}) {
         SCOPED_TRACE(hex ? "hex" : "raw");
         std::vector<std::string> flag = hex ? std::vector<std::string>{"--hex"} : std::vector<std::string>{};
-        std::vector<std::string> encode{"encode"}, decode{"decode"};
+        std::vector<std::string> encode{"encode"}, decode{"decode", "--show-secrets"};
         encode.insert(encode.end(), flag.begin(), flag.end());
         decode.insert(decode.end(), flag.begin(), flag.end());
 
@@ -244,6 +245,25 @@ TEST(WireRoundTrip, EveryVariantSurvivesEncodeThenDecode) {
         EXPECT_EQ(decoded.status, 0) << decoded.err;
         EXPECT_EQ(decoded.out, canonical);
     }
+}
+
+// Keys hide in every packet that carries one, whatever the field is called,
+// unless decode is asked to show them.
+TEST(WireRoundTrip, KeysPrintMaskedUnlessShown) {
+    const std::string lines =
+        R"({"HandshakeRequest":{"pid":"AbCdEfG","key":"s3cret","name":"Ann"}})" "\n"
+        R"({"HandshakeResponse":["AbCdEfG","s3cret"]})" "\n";
+    WireTool tool;
+    Outcome encoded = tool.run({"encode"}, lines);
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+
+    Outcome masked = tool.run({"decode"}, encoded.out);
+    EXPECT_EQ(masked.status, 0) << masked.err;
+    EXPECT_EQ(masked.out, R"({"HandshakeRequest":{"pid":"AbCdEfG","key":"***","name":"Ann"}})" "\n"
+                          R"({"HandshakeResponse":["AbCdEfG","***"]})" "\n");
+    Outcome shown = tool.run({"decode", "--show-secrets"}, encoded.out);
+    EXPECT_EQ(shown.out, lines);
+    EXPECT_EQ(tool.run({"encode", "--show-secrets"}, lines).status, 1);
 }
 
 // A frame far larger than one read, and hex whose digit pairs straddle reads.

@@ -205,7 +205,8 @@ std::string serialize_local_config(const LocalConfig& config) {
         "  \"key\": {},\n"
         "  \"pid\": {}\n"
         "}}",
-        json_f32(config.window.x), json_f32(config.window.y), json_optional_text(config.key),
+        json_f32(config.window.x), json_f32(config.window.y),
+        json_optional_text(config.key ? std::optional(config.key->reveal()) : std::nullopt),
         json_optional_text(config.pid));
 }
 

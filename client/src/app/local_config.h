@@ -24,13 +24,14 @@
 #include <system_error>
 #include <variant>
 
+#include "model/secret.h"
 #include "render/geometry.h"
 
 namespace client::app {
 
 struct LocalConfig {
     renderer::Point window{1336, 900};  // width, height
-    std::optional<std::string> key;
+    std::optional<common::model::Secret> key;
     std::optional<std::string> pid;
 
     bool operator==(const LocalConfig&) const = default;

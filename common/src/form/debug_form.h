@@ -2,7 +2,7 @@
 //   records  Name { field: value, ... }   tuple records  Name(a, b)
 //   unions   the alternative's form       enums          the variant name
 //   text     "quoted"                     optional       None / Some(x)
-// Fields named `key` hold a player's secret and print as ***.
+// Masked values (a player's key) print as ***.
 // A record may print itself by providing `void debug(std::string&) const`.
 #pragma once
 
@@ -61,7 +61,9 @@ template <class Seq> void debug_seq(std::string& out, const Seq& seq, char open,
 template <class T> void debug_append(std::string& out, const T& v) {
     namespace d = detail;
     using namespace common::reflect;
-    if constexpr (SelfDebug<T>) {
+    if constexpr (Masked<T>) {
+        out += "***";
+    } else if constexpr (SelfDebug<T>) {
         v.debug(out);
     } else if constexpr (std::is_same_v<T, bool>) {
         out += v ? "true" : "false";
@@ -121,13 +123,7 @@ template <class T> void debug_append(std::string& out, const T& v) {
                 out += name;
                 out += ": ";
             }
-            if (name == "key") {
-                using F = std::decay_t<decltype(f)>;
-                if constexpr (d::is_spec_v<F, std::optional>) out += f ? "Some(***)" : "None";
-                else out += "***";
-            } else {
-                debug_append(out, f);
-            }
+            debug_append(out, f);
             ++n;
         });
         if (n > 0) out += named ? " }" : ")";

@@ -8,6 +8,7 @@
 //   list, set, byte list        array
 //   map with text or Id keys    object; any other map: array of [key, value]
 //   f32                         the shortest number that reads back as the same float
+//   masked value (a key)        "***", unless the caller asks for Secrets::Shown
 #pragma once
 
 #include "reflect/reflect.h"
@@ -54,18 +55,22 @@ Json float_to_json(float v);
 float float_from_json(const Json& j);
 } // namespace jdetail
 
-template <class T> Json to_json(const T& v);
+// Whether masked values print as "***" (everywhere by default) or as what they
+// hold (a developer tool scripting a peer, on request).
+enum class Secrets { Masked, Shown };
+
+template <class T> Json to_json(const T& v, Secrets secrets = Secrets::Masked);
 template <class T> void from_json(const Json& j, T& v);
 
-template <reflect::Record R> Json record_to_json(const R& v) {
+template <reflect::Record R> Json record_to_json(const R& v, Secrets secrets = Secrets::Masked) {
     using namespace reflect;
     if constexpr (R::record_shape == Shape::Named) {
         Json obj = Json::object();
-        for_each_field(v, [&](std::string_view name, const auto& f) { obj[std::string(name)] = to_json(f); });
+        for_each_field(v, [&](std::string_view name, const auto& f) { obj[std::string(name)] = to_json(f, secrets); });
         return obj;
     } else {
         Json arr = Json::array();
-        for_each_field(v, [&](std::string_view, const auto& f) { arr.push_back(to_json(f)); });
+        for_each_field(v, [&](std::string_view, const auto& f) { arr.push_back(to_json(f, secrets)); });
         if (arr.size() == 1) return arr[0];
         if (arr.empty()) return nullptr;
         return arr;
@@ -109,10 +114,13 @@ template <reflect::Record R> void record_from_json(const Json& j, R& v) {
     }
 }
 
-template <class T> Json to_json(const T& v) {
+template <class T> Json to_json(const T& v, Secrets secrets) {
     namespace d = jdetail;
     using namespace common::reflect;
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (Masked<T>) {
+        if (secrets == Secrets::Masked) return "***";
+        return record_to_json(v, secrets);
+    } else if constexpr (std::is_same_v<T, bool>) {
         return v;
     } else if constexpr (std::is_integral_v<T>) {
         return v;
@@ -122,40 +130,40 @@ template <class T> Json to_json(const T& v) {
         return v;
     } else if constexpr (d::is_spec_v<T, std::vector> || d::is_spec_v<T, std::set>) {
         Json arr = Json::array();
-        for (const auto& e : v) arr.push_back(to_json(e));
+        for (const auto& e : v) arr.push_back(to_json(e, secrets));
         return arr;
     } else if constexpr (d::is_spec_v<T, std::map>) {
         using K = typename T::key_type;
         if constexpr (d::is_text_key<K>()) {
             Json obj = Json::object();
-            for (const auto& [k, val] : v) obj[to_json(k).template get<std::string>()] = to_json(val);
+            for (const auto& [k, val] : v) obj[to_json(k).template get<std::string>()] = to_json(val, secrets);
             return obj;
         } else {
             Json arr = Json::array();
-            for (const auto& [k, val] : v) arr.push_back(Json::array({to_json(k), to_json(val)}));
+            for (const auto& [k, val] : v) arr.push_back(Json::array({to_json(k, secrets), to_json(val, secrets)}));
             return arr;
         }
     } else if constexpr (d::is_spec_v<T, std::optional>) {
-        return v ? to_json(*v) : Json(nullptr);
+        return v ? to_json(*v, secrets) : Json(nullptr);
     } else if constexpr (d::is_spec_v<T, std::pair>) {
-        return Json::array({to_json(v.first), to_json(v.second)});
+        return Json::array({to_json(v.first, secrets), to_json(v.second, secrets)});
     } else if constexpr (d::is_spec_v<T, std::tuple>) {
         Json arr = Json::array();
-        std::apply([&](const auto&... e) { (arr.push_back(to_json(e)), ...); }, v);
+        std::apply([&](const auto&... e) { (arr.push_back(to_json(e, secrets)), ...); }, v);
         return arr;
     } else if constexpr (Enum<T>) {
         return std::string(enum_name(v));
     } else if constexpr (TaggedUnion<T>) {
         return std::visit(
-            [](const auto& alt) -> Json {
+            [secrets](const auto& alt) -> Json {
                 using A = std::decay_t<decltype(alt)>;
                 std::string name(A::record_name);
                 if constexpr (field_count<A>() == 0) return name;
-                else return Json::object({{name, record_to_json(alt)}});
+                else return Json::object({{name, record_to_json(alt, secrets)}});
             },
             v.base());
     } else if constexpr (Record<T>) {
-        return record_to_json(v);
+        return record_to_json(v, secrets);
     } else {
         static_assert(sizeof(T) == 0, "type has no JSON form");
     }

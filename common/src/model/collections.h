@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/card.h"
+#include "model/secret.h"
 
 #include <map>
 #include <string>
@@ -133,7 +134,7 @@ struct PlayerProfile {
     int64_t last_poor_bonus = 0;
     bool is_fresh = false;
     PlayerPublicProfile public_;
-    std::string key; // the player's secret: never printed
+    Secret key;
     static constexpr std::string_view record_name = "PlayerProfile";
     static constexpr reflect::Shape record_shape = reflect::Shape::Named;
     static constexpr size_t field_total = 6;

@@ -30,7 +30,7 @@ struct InitResponseMessage {
 
 struct HandshakeMessage {
     std::optional<std::string> pid;
-    std::optional<std::string> key; // secret: never printed
+    std::optional<Secret> key;
     std::optional<std::string> name;
     BW_RECORD(HandshakeMessage, pid, key, name)
 };
@@ -181,7 +181,7 @@ BW_PACKET_1(InitResponse, InitResponseMessage, msg)
 BW_PACKET_1(HandshakeRequest, HandshakeMessage, msg)
 BW_PACKET_UNIT(HandshakeAuthRequired)
 BW_PACKET_1(HandshakeRequestError, std::string, reason)
-struct HandshakeResponse { Id pid; std::string key; BW_TUPLE(HandshakeResponse, pid, key) };
+struct HandshakeResponse { Id pid; Secret key; BW_TUPLE(HandshakeResponse, pid, key) };
 BW_PACKET_1(ServerSettings, ServerSettingsMessage, msg)
 BW_PACKET_UNIT(GameCancelSearch)
 BW_PACKET_UNIT(GameRequest)

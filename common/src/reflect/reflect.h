@@ -26,6 +26,11 @@ concept Record = requires { T::record_name; T::record_shape; T::field_total; };
 template <class T>
 concept TaggedUnion = requires { typename T::variant_base; T::type_name; };
 
+// Values whose debug and JSON forms print *** instead of their content (a
+// player's key): the type declares `static constexpr bool masked = true`.
+template <class T>
+concept Masked = requires { requires T::masked; };
+
 // Plain enumerations: specialise EnumInfo with the type name and the variant
 // names in tag order (BW_ENUM does it).
 template <class E> struct EnumInfo;
