@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
 
     char dir[] = "/tmp/brasswick-load-XXXXXX";
     if (!::mkdtemp(dir)) return 1;
-    std::vector<std::string> args;
-    if (!assets.empty()) args = {"--assets", assets};
+    // Every client signs up from 127.0.0.1.
+    std::vector<std::string> args{"--sign-ups-per-minute", std::to_string(2 * clients + 1)};
+    if (!assets.empty()) args.insert(args.end(), {"--assets", assets});
     ServerProcess server(dir, args);
     uint16_t port = server.wait_port();
     if (port == 0) {

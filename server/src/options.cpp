@@ -5,18 +5,35 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <optional>
+
 namespace server {
+
+namespace {
+
+// A whole number from 1 to 1,000,000, digits only.
+std::optional<int> parse_count(std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < 1 || value > 1'000'000) return std::nullopt;
+    return value;
+}
+
+} // namespace
 
 std::string usage() {
     return "usage: brasswick-server [--listen ADDR:PORT] [--data DIR] [--assets DIR] [--admin PID]...\n"
-           "                        [--port-file FILE]\n"
+           "                        [--port-file FILE] [--sign-ups-per-minute N]\n"
            "  --listen ADDR:PORT  address to serve (default 127.0.0.1:63444; port 0 picks a free one)\n"
            "  --data DIR          accounts, inventories and server.log (default ./var/server)\n"
            "  --assets DIR        catalogue and bundle sources (default: " +
            default_assets_dir().string() +
            ")\n"
            "  --admin PID         player id allowed the admin actions; repeatable\n"
-           "  --port-file FILE    write the bound port there once listening\n";
+           "  --port-file FILE    write the bound port there once listening\n"
+           "  --sign-ups-per-minute N\n"
+           "                      new accounts one address may make in a minute (default 3)\n";
 }
 
 std::variant<Options, std::string> parse_options(std::span<const std::string_view> args) {
@@ -35,7 +52,7 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             inline_value = true;
         }
         if (name != "--listen" && name != "--data" && name != "--assets" && name != "--admin" &&
-            name != "--port-file")
+            name != "--port-file" && name != "--sign-ups-per-minute")
             return fmt::format("unknown option {}", arg);
         if (!inline_value) {
             if (i + 1 >= args.size()) return fmt::format("{} needs a value", name);
@@ -54,6 +71,10 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
         } else if (name == "--admin") {
             if (auto why = game::check_player_id(value)) return fmt::format("--admin {}: {}", value, *why);
             o.config.admins.emplace(value);
+        } else if (name == "--sign-ups-per-minute") {
+            auto count = parse_count(value);
+            if (!count) return fmt::format("--sign-ups-per-minute {}: expected a number from 1 to 1000000", value);
+            o.config.sign_ups.per_address = *count;
         } else {
             o.port_file = std::filesystem::path(value);
         }

@@ -34,6 +34,7 @@ struct Server::Parts {
     store::KeyHasher hasher;
     game::OnlineRegistry online;
     game::SignInThrottle throttle;
+    game::SignUpLimit sign_ups;
     net::WorkerPool pool;
     net::WorkerPool sign_in_pool;
     game::ServerContext ctx;
@@ -45,8 +46,9 @@ struct Server::Parts {
 
     Parts(ServerConfig cfg, content::Content loaded, std::filesystem::path db, size_t workers, size_t hashers)
         : lock(cfg.data_dir), config(std::move(cfg)), content(std::move(loaded)), frames(game::PreparedFrames::build(content)),
-          store(db), hasher(config.key_cost, static_cast<ptrdiff_t>(hashers)), pool(workers), sign_in_pool(hashers),
-          ctx{content, frames, store, hasher, online, throttle, pool, sign_in_pool, config.admins} {}
+          store(db), hasher(config.key_cost, static_cast<ptrdiff_t>(hashers)), sign_ups(config.sign_ups), pool(workers),
+          sign_in_pool(hashers), ctx{content, frames, store, hasher, online, throttle, sign_ups, pool, sign_in_pool,
+                                    config.admins} {}
 };
 
 Server::Server(ServerConfig config) {

@@ -2,6 +2,7 @@
 // together and stopped together.
 #pragma once
 
+#include "game/sign_up_limit.h"
 #include "net/limits.h"
 #include "store/key_hash.h"
 
@@ -19,6 +20,7 @@ struct ServerConfig {
     std::set<std::string, std::less<>> admins;
     store::KeyHashCost key_cost;
     net::ConnectionLimits limits;
+    game::SignUpLimits sign_ups;
     size_t workers = 0; // 0: a few per core
 };
 

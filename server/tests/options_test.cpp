@@ -16,9 +16,10 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(d.listen, "127.0.0.1:63444");
     EXPECT_EQ(d.data_dir, "var/server");
     EXPECT_TRUE(d.admins.empty());
+    EXPECT_EQ(d.sign_ups.per_address, 3);
 
     auto all = parse({"--listen", "[::1]:0", "--data=/tmp/x", "--assets", "/a", "--admin", "root", "--admin=boss",
-                      "--port-file", "/tmp/p"});
+                      "--port-file", "/tmp/p", "--sign-ups-per-minute=500"});
     ASSERT_TRUE(std::holds_alternative<Options>(all)) << std::get<std::string>(all);
     const auto& o = std::get<Options>(all);
     EXPECT_EQ(o.config.listen, "[::1]:0");
@@ -26,6 +27,7 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(o.config.assets_dir, "/a");
     EXPECT_EQ(o.config.admins, (std::set<std::string, std::less<>>{"boss", "root"}));
     EXPECT_EQ(o.port_file, std::filesystem::path("/tmp/p"));
+    EXPECT_EQ(o.config.sign_ups.per_address, 500);
 }
 
 TEST(OptionsTest, MistakesAreNamed) {
@@ -42,6 +44,9 @@ TEST(OptionsTest, MistakesAreNamed) {
         {{"--admin", "bad id"}, "--admin bad id: The player id may only hold"},
         {{"--data="}, "--data needs a value"},
         {{"--verbose"}, "unknown option --verbose"},
+        {{"--sign-ups-per-minute", "0"}, "--sign-ups-per-minute 0: expected a number"},
+        {{"--sign-ups-per-minute", "3x"}, "--sign-ups-per-minute 3x: expected a number"},
+        {{"--sign-ups-per-minute", "-1"}, "--sign-ups-per-minute -1: expected a number"},
     };
     for (const Case& c : cases) {
         auto r = parse(c.args);

@@ -44,6 +44,8 @@ ServerConfig test_config(const std::filesystem::path& data_dir) {
     c.assets_dir = fixture_assets();
     c.key_cost = {1, 64u << 10};
     c.workers = 4;
+    // Every test signs its players up from 127.0.0.1; the sign-up tests set their own limits.
+    c.sign_ups.per_address = 1000;
     return c;
 }
 

@@ -1,6 +1,8 @@
 // Sign-up, sign-in and the handshake's refusals, at the protocol level.
 #include "server_fixture.h"
 
+#include <fmt/format.h>
+
 #include <thread>
 
 namespace server::testing {
@@ -136,6 +138,35 @@ TEST_F(SignInTest, RepeatedWrongKeysHoldTheIdBack) {
     auto* e = std::get_if<pkt::HandshakeRequestError>(&answer);
     ASSERT_NE(e, nullptr) << TestClient::describe(answer);
     EXPECT_NE(e->reason.find("Too many"), std::string::npos);
+}
+
+// The server as shipped: three new accounts a minute from one address.
+class SignUpRationTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        config_.sign_ups = {};
+        ServerTest::SetUp();
+    }
+};
+
+TEST_F(SignUpRationTest, FourthNewAccountFromOneAddressInAMinuteIsRefusedAndStoresNothing) {
+    for (int i = 1; i <= 3; ++i) {
+        auto c = connect();
+        sign_in(*c, fmt::format("player-{}", i), "key-of-player", fmt::format("Player {}", i));
+    }
+    auto c = connect();
+    auto answer = handshake_answer(*c, handshake("player-4", "key-of-player", "Player 4"));
+    auto* e = std::get_if<pkt::HandshakeRequestError>(&answer);
+    ASSERT_NE(e, nullptr) << TestClient::describe(answer);
+    EXPECT_EQ(e->reason, "Too many new accounts from your address: wait a minute and try again");
+
+    // The refused connection stays open, and signing in to an account made before is no sign-up.
+    c->send(handshake("player-1", "key-of-player"));
+    EXPECT_EQ(read_sign_in(*c).profile.public_.name, "Player 1");
+    // No account was made: the refused id is as unknown as ever.
+    auto later = connect();
+    EXPECT_TRUE(std::holds_alternative<pkt::HandshakeAuthRequired>(
+        handshake_answer(*later, handshake("player-4", "key-of-player"))));
 }
 
 TEST_F(SignInTest, SecondSignInEndsTheOlderConnection) {

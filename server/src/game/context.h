@@ -5,6 +5,7 @@
 #include "game/online_registry.h"
 #include "game/prepared_frames.h"
 #include "game/sign_in_throttle.h"
+#include "game/sign_up_limit.h"
 #include "net/worker_pool.h"
 #include "store/key_hash.h"
 #include "store/player_store.h"
@@ -24,6 +25,7 @@ struct ServerContext {
     store::KeyHasher& hasher;
     OnlineRegistry& online;
     SignInThrottle& throttle;
+    SignUpLimit& sign_ups;
     net::WorkerPool& pool;         // every session's requests
     net::WorkerPool& sign_in_pool; // key hashing: a few threads, so it never takes all of `pool`
     std::set<std::string, std::less<>> admins;

@@ -123,7 +123,7 @@ void Session::finish_handshake(const HandshakeMessage& m) {
     // the player's other connection.
     if (!conn_->is_open()) return;
     try {
-        SignInResult r = sign_in(ctx_, m, conn_->peer());
+        SignInResult r = sign_in(ctx_, m, {conn_->peer(), sign_ups_});
         switch (r.kind) {
         case SignInResult::Kind::AuthRequired:
             send(packet::HandshakeAuthRequired{});
@@ -132,7 +132,7 @@ void Session::finish_handshake(const HandshakeMessage& m) {
             send(packet::HandshakeRequestError{r.error});
             return;
         case SignInResult::Kind::SignedIn:
-            enter(r.account, *m.key, r.created);
+            enter(r.account, m.key->reveal(), r.created);
             return;
         }
     } catch (const std::exception& e) {

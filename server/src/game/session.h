@@ -66,6 +66,7 @@ class Session final : public net::ConnectionHandler,
     std::string key_; // the signed-in player's key, for their profile; never logged
     bool admin_ = false;
     bool fresh_ = false;
+    int sign_ups_ = 0; // new accounts this connection asked for
     std::mt19937_64 rng_;
 };
 

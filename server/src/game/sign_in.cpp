@@ -2,8 +2,10 @@
 
 #include "game/credentials.h"
 #include "log/log.h"
+#include "net/address.h"
 
 #include <chrono>
+#include <optional>
 
 namespace server::game {
 
@@ -53,8 +55,22 @@ SignInResult saved_credentials(ServerContext& ctx, const std::string& pid, const
     return signed_in(std::move(*account), false);
 }
 
+// Whether one more new account may be made for `caller`; counts it if so.
+std::optional<std::string> refuse_sign_up(ServerContext& ctx, Caller caller) {
+    const auto refusal = ctx.sign_ups.admit(net::host_of(caller.peer), caller.sign_ups, SignUpLimit::Clock::now());
+    if (!refusal) return std::nullopt;
+    if (*refusal == SignUpRefusal::Connection) {
+        common::log::warn(TARGET, "{}: sign-up refused: {} already asked for on this connection", caller.peer,
+                          caller.sign_ups);
+        return "No more new accounts on this connection: reconnect to try again";
+    }
+    common::log::warn(TARGET, "{}: sign-up refused: too many from this address", caller.peer);
+    return "Too many new accounts from your address: wait a minute and try again";
+}
+
 SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const std::string& key,
-                            const std::string& name, std::string_view peer) {
+                            const std::string& name, Caller caller) {
+    const std::string_view peer = caller.peer;
     if (auto why = check_player_id(pid)) return error(*why);
     if (auto why = check_key(key)) return error(*why);
     if (auto why = check_name(name)) return error(*why);
@@ -73,6 +89,7 @@ SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const st
         return signed_in(std::move(*account), false);
     }
     if (ctx.store.name_taken(name)) return error("The name " + name + " is taken: choose another");
+    if (auto why = refuse_sign_up(ctx, caller)) return error(*why);
 
     auto fresh = new_account(ctx.content.catalogue.starter, pid, name, ctx.hasher.hash(key));
     switch (ctx.store.create_account(fresh)) {
@@ -90,16 +107,16 @@ SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const st
 
 } // namespace
 
-SignInResult sign_in(ServerContext& ctx, const common::protocol::HandshakeMessage& m, std::string_view peer) {
+SignInResult sign_in(ServerContext& ctx, const common::protocol::HandshakeMessage& m, Caller caller) {
     bool has_pid = m.pid && !m.pid->empty();
     bool has_key = m.key && !m.key->empty();
     bool has_name = m.name && !m.name->empty();
     if (!has_name) {
         if (!has_pid || !has_key) return auth_required();
-        return saved_credentials(ctx, *m.pid, *m.key, peer);
+        return saved_credentials(ctx, *m.pid, m.key->reveal(), caller.peer);
     }
     if (!has_pid || !has_key) return error("Enter a player id, a key and a name");
-    return sign_in_window(ctx, *m.pid, *m.key, *m.name, peer);
+    return sign_in_window(ctx, *m.pid, m.key->reveal(), *m.name, caller);
 }
 
 } // namespace server::game

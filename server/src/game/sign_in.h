@@ -6,6 +6,8 @@
 //   a wrong key with a name          → an error text for the window
 //   unknown id or wrong key, no name → sign-in window (the saved credentials
 //                                      are stale)
+//   a new account past the limits    → an error text for the window (see
+//                                      SignUpLimits: per address, per connection)
 #pragma once
 
 #include "game/context.h"
@@ -22,7 +24,14 @@ struct SignInResult {
     bool created = false;   // SignedIn: the account was made just now
 };
 
+// Who asks: the connection's peer ("ADDR:PORT", for the log and the address
+// limit) and the new accounts it has asked for so far (raised on each).
+struct Caller {
+    std::string_view peer;
+    int& sign_ups;
+};
+
 // Runs on a worker: it hashes (tens of milliseconds) and writes the store.
-SignInResult sign_in(ServerContext& ctx, const common::protocol::HandshakeMessage& m, std::string_view peer);
+SignInResult sign_in(ServerContext& ctx, const common::protocol::HandshakeMessage& m, Caller caller);
 
 } // namespace server::game

@@ -74,6 +74,11 @@ std::string address_text(const sockaddr* addr) {
     return "?";
 }
 
+std::string_view host_of(std::string_view peer) {
+    const size_t colon = peer.rfind(':');
+    return colon == std::string_view::npos ? peer : peer.substr(0, colon);
+}
+
 int open_listener(const ListenAddress& addr, int backlog) {
     int family = addr.storage.ss_family;
     int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -23,6 +23,9 @@ std::optional<ListenAddress> parse_listen_address(std::string_view text);
 // "127.0.0.1:63444" / "[::1]:63444".
 std::string address_text(const sockaddr* addr);
 
+// The address of a peer text without its port: "127.0.0.1" / "[::1]".
+std::string_view host_of(std::string_view peer);
+
 // A non-blocking listening socket with SO_REUSEADDR; throws std::system_error.
 int open_listener(const ListenAddress& addr, int backlog);
 
