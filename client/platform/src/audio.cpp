@@ -22,6 +22,14 @@
 #include <vector>
 
 //----------------------------------------------------------------------------------
+// Defines
+//----------------------------------------------------------------------------------
+// The decoded length a stream may claim, in samples over all channels: 32 Mi samples
+// (64 MiB of 16-bit output, about six minutes of 48 kHz stereo). The claim is the
+// stream's own word and sizes the buffer, so a stream claiming more is refused
+#define WAVE_MAX_DECODED_SAMPLES (32u*1024u*1024u)
+
+//----------------------------------------------------------------------------------
 // Types and globals
 //----------------------------------------------------------------------------------
 struct rAudioBuffer {
@@ -150,12 +158,18 @@ Wave LoadWaveFromMemory(const char *fileType, const unsigned char *fileData, int
         TraceLog(LOG_WARNING, "WAVE: Failed to load OGG data");
         return wave;
     }
-    short *samples = static_cast<short *>(std::calloc(static_cast<size_t>(frames)*info.channels, sizeof(short)));
+    const unsigned long long claimed = static_cast<unsigned long long>(frames)*static_cast<unsigned>(info.channels);
+    if (claimed > WAVE_MAX_DECODED_SAMPLES) {
+        stb_vorbis_close(ogg);
+        TraceLog(LOG_WARNING, "WAVE: OGG stream claims %llu samples, more than %u", claimed, WAVE_MAX_DECODED_SAMPLES);
+        return wave;
+    }
+    short *samples = static_cast<short *>(std::calloc(static_cast<size_t>(claimed), sizeof(short)));
     if (samples == nullptr) {
         stb_vorbis_close(ogg);
         return wave;
     }
-    int decoded = stb_vorbis_get_samples_short_interleaved(ogg, info.channels, samples, static_cast<int>(frames*info.channels));
+    int decoded = stb_vorbis_get_samples_short_interleaved(ogg, info.channels, samples, static_cast<int>(claimed));
     stb_vorbis_close(ogg);
 
     wave.frameCount = static_cast<unsigned int>(std::min<long long>(decoded, frames));

@@ -67,6 +67,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaveDecodeRejects, ::testing::Values(
     BadWaveCase{ "unsupported_type", ".mp3", std::vector<unsigned char>(64, 0x5A) }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, over the page
+// with its checksum field zeroed
+unsigned OggPageCrc(const unsigned char *page, size_t size)
+{
+    unsigned crc = 0;
+    for (size_t i = 0; i < size; i++) {
+        crc ^= static_cast<unsigned>(page[i]) << 24;
+        for (int bit = 0; bit < 8; bit++) crc = (crc & 0x80000000u)? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// tone.ogg with the granule position of its last page, which decoders read as the stream's
+// length in frames, replaced by `frames`; the page checksum is made again so the page stays valid
+std::vector<unsigned char> ToneClaiming(unsigned long long frames)
+{
+    std::vector<unsigned char> data = ReadFile(PLATFORM_TEST_DATA "/tone.ogg");
+    size_t last = 0;
+    for (size_t at = 0; at + 27 <= data.size();) {
+        size_t size = 27 + data[at + 26];
+        for (int i = 0; i < data[at + 26]; i++) size += data[at + 27 + i];
+        last = at;
+        at += size;
+    }
+    const size_t size = data.size() - last;
+    for (int i = 0; i < 8; i++) data[last + 6 + i] = static_cast<unsigned char>(frames >> (8*i));
+    for (int i = 0; i < 4; i++) data[last + 22 + i] = 0;
+    const unsigned crc = OggPageCrc(&data[last], size);
+    for (int i = 0; i < 4; i++) data[last + 22 + i] = static_cast<unsigned char>(crc >> (8*i));
+    return data;
+}
+
+// The claimed length sizes the sample buffer before a byte is decoded, so a stream that
+// claims more than a game sound can need is refused instead of trusted
+TEST(WaveDecode, StreamClaimingMoreThanTheCapIsRefused)
+{
+    struct Case { const char *name; unsigned long long frames; bool loads; };
+    const Case cases[] = {
+        { "its real length", 5512, true },
+        { "exactly the cap (mono)", 32ull*1024*1024, true },
+        { "one frame over the cap", 32ull*1024*1024 + 1, false },
+        { "a billion frames", 1ull << 30, false },
+        { "above 32 bits", 1ull << 40, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> data = ToneClaiming(c.frames);
+        Wave wave = LoadWaveFromMemory(".ogg", data.data(), static_cast<int>(data.size()));
+        EXPECT_EQ(IsWaveValid(wave), c.loads);
+        // Whatever the claim, only the samples the stream holds come out (its last packet
+        // untrimmed when the claim lies about where the stream ends)
+        if (c.loads) {
+            EXPECT_GE(wave.frameCount, 5510u);
+            EXPECT_LE(wave.frameCount, 8192u);
+        }
+        else EXPECT_EQ(wave.data, nullptr);
+        UnloadWave(wave);
+    }
+}
+
 TEST(WaveDecode, SoundWithoutDeviceKeepsFrameCountAndDoesNothing)
 {
     std::vector<unsigned char> data = ReadFile(PLATFORM_TEST_DATA "/tone.ogg");
