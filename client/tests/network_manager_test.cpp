@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -463,6 +464,62 @@ TEST_F(NetworkManagerTest, PingsKeepTheirPeriodAcrossReconnections) {
         EXPECT_EQ(manager->pingers(), 1);
         conn->close();
         ASSERT_TRUE(wait_until([&] { return manager->pingers() == 0; })) << "the pinger outlived its connection";
+    }
+}
+
+// A server that stops reading never holds a sender up: what the socket does not
+// take waits in the queue, and a server that takes nothing for the send time-out,
+// or lets the queue pass its limit, is given up like one that closed.
+TEST_F(NetworkManagerTest, AServerThatStopsReadingEndsTheConnectionNotTheSender) {
+    struct Case {
+        const char* name;
+        bool past_the_limit;  // else: stop once the socket takes no more
+        std::string error;
+    };
+    const Case cases[] = {
+        {"nothing taken for the time-out", false, "Error sending message: Connection timed out"},
+        {"the queue past its limit", true, "bytes wait for a server that takes none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer;
+        NetworkTiming timing = quick(2, 50ms);
+        timing.send_timeout = 300ms;
+        const auto manager = start(peer.port(), timing);
+        auto stuck = peer.accept();
+        ASSERT_TRUE(stuck);
+        ASSERT_TRUE(expect_opening(*stuck));
+        // From here on the server reads nothing.
+
+        packet::Chat chat;
+        chat.message.text = std::string(64 * 1024, 'x');
+        const auto limit_reached = [&] {
+            return log_.text().find(c.error) != std::string::npos || !manager->connected();
+        };
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            // At most 32 MiB: far past the socket's buffers and the queue's limit.
+            for (int i = 0; i < 512; ++i) {
+                manager->send(chat);
+                if (c.past_the_limit ? limit_reached() : manager->queued_bytes() > 0) break;
+            }
+            done.store(true);
+        });
+        const bool returned = wait_until([&] { return done.load(); }, 5s);
+        EXPECT_TRUE(returned) << "send() waited for a server that does not read";
+        if (!returned) stuck->reset();  // lets a blocked send fail, so the thread can be joined
+        sender.join();
+        if (!returned) return;
+
+        auto next = peer.accept(3s);
+        ASSERT_TRUE(next) << "no new connection after the stuck one";
+        EXPECT_TRUE(expect_opening(*next));
+        EXPECT_NE(log_.text().find(c.error), std::string::npos);
+        EXPECT_EQ(count(Level::Warn, "client::network", "Force disconnected"), 1u);
+        EXPECT_EQ(manager->attempts(), 2);
+        next->close();
+        ASSERT_TRUE(wait_until([&] { return !manager->listening(); }));
+        log_.clear();
     }
 }
 

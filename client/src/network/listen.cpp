@@ -13,13 +13,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "app/app.h"
+#include "app/cached_bundle.h"
 #include "log/log.h"
 #include "network/network_manager.h"
 #include "protocol/codec_protocol.h"
@@ -102,31 +102,18 @@ Connection connect_with_timeout(const IpAddress& ip, std::uint16_t port, std::ch
     return {fd, 0};
 }
 
-// The checksum of the cached bundle: exactly four bytes, most significant
-// first. Anything else means no usable cache, and 0 makes the server send the
-// bundle again.
-std::uint32_t read_assets_crc(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    std::array<unsigned char, 5> bytes{};
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != 4) return 0;
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
-           std::uint32_t{bytes[3]};
-}
-
 std::int64_t now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
 // Receive errors after which the same socket may still deliver data.
-bool is_transient(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == ENOMEM || error == ENOBUFS; }
+bool is_transient(int error) { return error == ENOMEM || error == ENOBUFS; }
 
 }  // namespace
 
 Credentials handshake_credentials(const common::ServiceContainer& container, std::optional<std::string> saved_pid,
-                                  std::optional<std::string> saved_key) {
+                                  std::optional<common::model::Secret> saved_key) {
     Credentials credentials{container.get_option_value("pid"), container.get_option_value("key")};
     if (!credentials.player_id) credentials.player_id = std::move(saved_pid);
     if (!credentials.key) credentials.key = std::move(saved_key);
@@ -182,7 +169,7 @@ void NetworkManager::serve_connection(int socket_fd, const ListenParams& params,
     }
     const std::uint64_t generation = attach_stream(write_fd);
 
-    const std::uint32_t crc = read_assets_crc(app.get_assets_crc_path());
+    const std::uint32_t crc = app::read_assets_crc(app.get_assets_crc_path());
     common::log::debug(kTarget, "Assets crc {}", crc);
     send(common::protocol::packet::InitRequest{{std::string(kClientVersion), crc}});
     send(common::protocol::packet::HandshakeRequest{{params.player_id, params.key, std::nullopt}});
@@ -192,7 +179,7 @@ void NetworkManager::serve_connection(int socket_fd, const ListenParams& params,
     const auto period = params.timing.ping_period;
     spawn_detached([self, generation, period] { self->run_pinger(generation, period); });
 
-    read_frames(read_fd);
+    read_frames(read_fd, params.timing.send_timeout);
 
     common::log::trace(kProtocolTarget, "Force disconnected");
     common::log::warn(kTarget, "Force disconnected");
@@ -202,17 +189,47 @@ void NetworkManager::serve_connection(int socket_fd, const ListenParams& params,
     ::close(socket_fd);
 }
 
-void NetworkManager::read_frames(int read_fd) {
+void NetworkManager::read_frames(int read_fd, std::chrono::milliseconds send_timeout) {
     using common::protocol::FrameReader;
     FrameReader reader;
     common::protocol::CompactCodec codec;
     std::array<std::uint8_t, kReadChunk> chunk{};
     for (;;) {
-        const ssize_t received = ::recv(read_fd, chunk.data(), chunk.size(), 0);
+        // Queued frames make the socket's room worth waiting for, for a while.
+        int wait_ms = -1;
+        bool queued = false;
+        {
+            std::lock_guard lock(stream_mutex_);
+            queued = !outbox_.empty();
+            if (queued) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    outbox_.last_progress() + send_timeout - Outbox::Clock::now());
+                if (left.count() <= 0) {
+                    common::log::error(kTarget, "Error sending message: {}", error_text(ETIMEDOUT));
+                    return;
+                }
+                wait_ms = static_cast<int>(left.count());
+            }
+        }
+        std::array<pollfd, 2> wait{pollfd{read_fd, static_cast<short>(POLLIN | (queued ? POLLOUT : 0)), 0},
+                                   pollfd{wake_fd_, POLLIN, 0}};
+        if (::poll(wait.data(), wait.size(), wait_ms) < 0) {
+            if (errno == EINTR) continue;
+            common::log::error(kProtocolTarget, "Error reading socket: {}", error_text(errno));
+            return;
+        }
+        if ((wait[1].revents & POLLIN) != 0) {
+            std::uint64_t wakes = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &wakes, sizeof wakes);
+        }
+        if ((wait[0].revents & POLLOUT) != 0 && !flush_outbox()) return;
+        if ((wait[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+
+        const ssize_t received = ::recv(read_fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
         if (received == 0) return;  // the server closed the connection
         if (received < 0) {
             const int error = errno;
-            if (error == EINTR) continue;
+            if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) continue;
             common::log::error(kProtocolTarget, "Error reading socket: {}", error_text(error));
             // A reset or otherwise broken stream answers every further
             // receive the same way: end the connection rather than spin.

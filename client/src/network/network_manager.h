@@ -4,7 +4,11 @@
 // thread connects (3-second time-out, at most 15 attempts in a run, 5 seconds
 // apart), sends the opening packets, starts a pinger, reads frames and hands
 // every packet to on_server_message in arrival order. Any thread sends
-// through send(); a packet sent while disconnected is dropped.
+// through send(), which never waits for the server: what the socket does not
+// take at once is queued, and the listen thread writes it as the socket
+// drains. A server that takes nothing for `send_timeout` (or lets the queue
+// pass its limit) is treated as gone: the connection ends and the client
+// reconnects as after a close. A packet sent while disconnected is dropped.
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +21,7 @@
 #include <string_view>
 
 #include "network/ip_address.h"
+#include "network/outbox.h"
 #include "protocol/packet.h"
 #include "service/service_container.h"
 
@@ -35,12 +40,15 @@ struct NetworkTiming {
     // Attempts in the whole run (a connection that later drops counts as one);
     // the thread gives up once an attempt ends with this many made.
     std::int32_t max_attempts = 15;
+    // How long queued bytes may wait for the socket to take any before the
+    // connection is given up: a ping's worth.
+    std::chrono::milliseconds send_timeout{10000};
 };
 
 // What the listen thread is started with.
 struct ListenParams {
     std::optional<std::string> player_id;
-    std::optional<std::string> key;  // secret: never logged
+    std::optional<common::model::Secret> key;
     IpAddress server_ip = IpAddress::localhost_v4();
     std::uint16_t port = kServerPort;
     NetworkTiming timing{};
@@ -52,20 +60,33 @@ struct ListenParams {
 // `key` win over the saved configuration's; either may be absent.
 struct Credentials {
     std::optional<std::string> player_id;
-    std::optional<std::string> key;  // secret: never logged
+    std::optional<common::model::Secret> key;
 };
 Credentials handshake_credentials(const common::ServiceContainer& container, std::optional<std::string> saved_pid,
-                                  std::optional<std::string> saved_key);
+                                  std::optional<common::model::Secret> saved_key);
 
 class NetworkManager : public std::enable_shared_from_this<NetworkManager> {
 public:
     static constexpr std::string_view service_name = "client::network::NetworkManager";
     static constexpr std::string_view kClientVersion = "0.4.3";
 
-    explicit NetworkManager(std::shared_ptr<common::ServiceContainer> container);
+    // Bytes a stuck server may leave queued before the connection is given up.
+    static constexpr std::size_t kOutboxLimit = 4u << 20;
 
-    // Sends `packet` to the server from any thread; dropped while not connected.
+    explicit NetworkManager(std::shared_ptr<common::ServiceContainer> container);
+    ~NetworkManager();
+    NetworkManager(const NetworkManager&) = delete;
+    NetworkManager& operator=(const NetworkManager&) = delete;
+
+    // Sends `packet` to the server from any thread without waiting for it;
+    // dropped while not connected.
     void send(common::protocol::Packet packet);
+    // Bytes accepted by send() that the socket has not taken yet.
+    std::size_t queued_bytes() const;
+
+    // Ends the current connection from any thread; the listen thread sees it
+    // closed and reconnects as after a close.
+    void end_connection();
 
     // The write handle of the current connection: the manager owns `fd` from
     // here on (the listen thread hands it a duplicate of its socket; the
@@ -95,14 +116,19 @@ private:
     void listen(ListenParams params);
     // One connection from the opening packets to its end.
     void serve_connection(int socket_fd, const ListenParams& params, app::App& app);
-    // Reads until the server closes, the stream breaks or a frame cannot be trusted.
-    void read_frames(int read_fd);
+    // Reads until the server closes, the stream breaks or a frame cannot be
+    // trusted, writing queued frames as the socket drains; ends too when the
+    // socket takes no queued byte for `send_timeout`.
+    void read_frames(int read_fd, std::chrono::milliseconds send_timeout);
+    // Writes what the socket takes of the queue; false when the connection broke.
+    bool flush_outbox();
     void spawn_pinger(std::uint64_t generation, std::chrono::milliseconds period);
     void run_pinger(std::uint64_t generation, std::chrono::milliseconds period);
     // send(), but only while the slot still holds the connection of `generation`:
     // a pinger must never write into a later connection.
     void send_on(std::uint64_t generation, common::protocol::Packet packet);
     void write_locked(common::protocol::Packet packet);
+    void wake_listener();
 
     std::shared_ptr<common::ServiceContainer> container_;
     std::atomic<std::int32_t> attempts_{0};
@@ -112,9 +138,11 @@ private:
     std::atomic<bool> listening_{false};
     std::atomic<std::int32_t> pingers_{0};
 
-    std::mutex stream_mutex_;
+    mutable std::mutex stream_mutex_;
     std::optional<int> stream_;  // write handle of the current connection
+    Outbox outbox_;              // what the socket has not taken yet, guarded like stream_
     std::atomic<std::uint64_t> stream_generation_{0};
+    int wake_fd_ = -1;  // eventfd: tells the listen thread that the queue wants writing
 
     // Wakes the pingers when their connection ends.
     std::mutex pinger_mutex_;
