@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "app/cached_bundle.h"
 #include "model/words.h"
 #include "network/network_manager.h"
 #include "protocol/compact/codec.h"
@@ -98,6 +99,10 @@ Fixture& fixture() {
         made.bundle = common::protocol::compact::encode(server_bundle(assets));
         std::ofstream(made.dir / "ass.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(made.bundle.data()), static_cast<std::streamsize>(made.bundle.size()));
+        const std::uint32_t crc = client::app::bundle_checksum(made.bundle);
+        const char crc_bytes[4] = {static_cast<char>(crc >> 24), static_cast<char>(crc >> 16),
+                                   static_cast<char>(crc >> 8), static_cast<char>(crc)};
+        std::ofstream(made.dir / "ass.crc", std::ios::binary).write(crc_bytes, 4);
 
         made.container = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"assets_bench"});
         made.container->insert(std::make_shared<client::network::NetworkManager>(made.container));

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/cached_bundle.h"
 #include "scratch_dir.h"
 #include "log/log.h"
 #include "network/network_manager.h"
@@ -68,6 +70,18 @@ inline common::model::PlayerInventory inventory(common::model::InventoryCardColl
     record.is_fresh = true;
     record.updated = 99;
     return record;
+}
+
+// The assets cache as the dispatch leaves it: the bundle, and its checksum
+// (the bundle's own CRC-32 unless the test gives another) most significant first.
+inline void write_assets_cache(const fs::path& dir, const std::vector<std::uint8_t>& bundle,
+                               std::optional<std::uint32_t> crc = std::nullopt) {
+    std::ofstream(dir / "ass.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bundle.data()), static_cast<std::streamsize>(bundle.size()));
+    const std::uint32_t value = crc.value_or(client::app::bundle_checksum(bundle));
+    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    std::ofstream(dir / "ass.crc", std::ios::binary).write(bytes, 4);
 }
 
 class AppTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app_test_env.h"
 #include "protocol/compact/codec.h"
@@ -11,17 +12,39 @@ namespace {
 
 namespace fs = std::filesystem;
 using app_test::AppTest;
+using client::app::GlobalState;
+using client::app::LoadStage;
 
+std::vector<std::uint8_t> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> bundle_bytes(const common::model::AssetsFile& assets) {
+    return common::protocol::compact::encode(assets);
+}
+
+common::model::AssetsFile texts_only() {
+    common::model::AssetsFile assets;
+    assets.translations[common::model::GuiLang::EN].texts = {{"cancel", "Cancel"}};
+    return assets;
+}
+
+// A renderer without a window is enough: a damaged cache is found before
+// anything is uploaded, and the audio step is marked done.
 class AssetsCache : public AppTest {
 protected:
-    // A renderer without a window is enough to reach the file: the audio step
-    // is marked done, so nothing below the file read touches a device.
-    void load_in_child() {
+    void SetUp() override {
+        AppTest::SetUp();
         client::renderer::bind_rl_thread();
         client::renderer::create_rl(1336, 900);
         client::renderer::rl().audio_ready = true;
-        common::log::mirror_to_stderr(true);
-        app_->load_assets();
+    }
+
+    // Whether the client closed its end of the connection.
+    bool connection_ended() {
+        std::uint8_t byte = 0;
+        return ::recv(peer_, &byte, 1, MSG_DONTWAIT) == 0;
     }
 };
 
@@ -38,24 +61,98 @@ TEST_F(AssetsCache, FilesLieNextToTheProgramWhateverTheWorkingDirectory) {
     EXPECT_EQ(fresh->get_assets_crc_path(), dir_ / "ass.crc");
 }
 
-TEST_F(AssetsCache, MissingBundleEndsWithStatusOneAndTheReason) {
-    ASSERT_FALSE(fs::exists(dir_ / "ass.bin"));
-    EXPECT_EXIT(load_in_child(), testing::ExitedWithCode(1),
-                "ERROR client::renderer\\] Unable to load local assets: No such file or directory");
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path& dir)> damage;
+    const char* reason;  // what the log says of it
+};
+
+// A cache that cannot serve no longer stops the client at every start: it is
+// logged and deleted, and the connection ends so that the next one offers the
+// checksum 0 and the server sends the bundle again.
+class DamagedAssetsCache : public AssetsCache, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedAssetsCache, IsDroppedAndTheBundleAskedForAgain) {
+    const DamageCase& c = GetParam();
+    c.damage(dir_);
+    app_->alter_state([](GlobalState& global) {
+        global.loaded.insert(LoadStage::Init);
+        global.assets_ready = true;
+    });
+
+    app_->load_assets();
+
+    EXPECT_THAT(log_text(), testing::HasSubstr(std::string("ERROR client::renderer] Damaged local assets (") + c.reason));
+    EXPECT_FALSE(fs::exists(dir_ / "ass.bin"));
+    EXPECT_FALSE(fs::exists(dir_ / "ass.crc"));
+    EXPECT_EQ(client::app::read_assets_crc(dir_ / "ass.crc"), 0u) << "the next connection offers 0";
+    const GlobalState now = app_->get_state();
+    EXPECT_FALSE(now.assets_ready);
+    EXPECT_FALSE(now.loaded.contains(LoadStage::VideoAssets));
+    EXPECT_TRUE(connection_ended());
 }
 
-TEST_F(AssetsCache, UndecodableBundleStopsWithTheDecoderText) {
-    common::model::AssetsFile assets;
-    assets.translations[common::model::GuiLang::EN].texts = {{"k", "v"}};
-    std::vector<std::uint8_t> bytes = common::protocol::compact::encode(assets);
-    ASSERT_EQ(bytes[3], 0);  // no textures, no sounds, one language: English
-    bytes[3] = 7;            // only the tags 0 to 3 name a language
-    std::ofstream(dir_ / "ass.bin", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                              static_cast<std::streamsize>(bytes.size()));
-    const auto decoded = common::protocol::compact::decode<common::model::AssetsFile>(bytes);
-    ASSERT_TRUE(decoded.error);
-    const std::string expected = decoded.error->text();
-    EXPECT_DEATH(load_in_child(), testing::HasSubstr(expected));
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedAssetsCache,
+    testing::Values(
+        DamageCase{"bundle_deleted",
+                   [](const fs::path& dir) {
+                       app_test::write_assets_cache(dir, bundle_bytes(texts_only()));
+                       fs::remove(dir / "ass.bin");
+                   },
+                   "it cannot be read: No such file or directory"},
+        DamageCase{"checksum_file_missing",
+                   [](const fs::path& dir) {
+                       app_test::write_assets_cache(dir, bundle_bytes(texts_only()));
+                       fs::remove(dir / "ass.crc");
+                   },
+                   "its CRC-32 is "},
+        DamageCase{"one_byte_changed",
+                   [](const fs::path& dir) {
+                       std::vector<std::uint8_t> bytes = bundle_bytes(texts_only());
+                       app_test::write_assets_cache(dir, bytes);
+                       bytes.back() ^= 0x20;  // "Cancel" becomes "CanceL": still a bundle, not this one
+                       std::ofstream(dir / "ass.bin", std::ios::binary)
+                           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                   },
+                   "its CRC-32 is "},
+        DamageCase{"does_not_decode",
+                   [](const fs::path& dir) {
+                       std::vector<std::uint8_t> bytes = bundle_bytes(texts_only());
+                       bytes[3] = 7;  // only the tags 0 to 3 name a language
+                       app_test::write_assets_cache(dir, bytes);
+                   },
+                   "it does not decode: unexpected variant 7 for GuiLang"},
+        DamageCase{"texture_no_png",
+                   [](const fs::path& dir) {
+                       common::model::AssetsFile assets = texts_only();
+                       assets.textures = {{"coin", {0x89, 'P', 'N', 'G', 0, 0}}};
+                       app_test::write_assets_cache(dir, bundle_bytes(assets));
+                   },
+                   "its texture coin is no PNG"},
+        DamageCase{"sound_no_ogg",
+                   [](const fs::path& dir) {
+                       common::model::AssetsFile assets = texts_only();
+                       assets.sounds = {{"gui_click", {'O', 'g', 'g', 'S', 0, 2}}};
+                       app_test::write_assets_cache(dir, bundle_bytes(assets));
+                   },
+                   "its sound gui_click is no Ogg Vorbis with samples"}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// The bundle the server has just sent cannot be mended by sending it again:
+// that ends the program, with the reason.
+TEST_F(AssetsCache, ABundleFreshFromTheServerThatDoesNotLoadEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<std::uint8_t> bytes = bundle_bytes(texts_only());
+    bytes[3] = 7;
+    app_test::write_assets_cache(dir_, bytes);
+    app_->note_fresh_bundle();
+    EXPECT_EXIT(
+        {
+            common::log::mirror_to_stderr(true);
+            app_->load_assets();
+        },
+        testing::ExitedWithCode(1), "ERROR client::renderer\\] Unable to load local assets: it does not decode");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ protected:
 
     // A bundle with the art of "Archer", the face border, a picture that
     // claims to be the cursor, one sound and two languages.
-    void write_bundle() {
+    void write_bundle(std::optional<std::uint32_t> crc = std::nullopt) {
         common::model::AssetsFile assets;
         assets.textures = {{"archer", file_bytes(kTextures / "archer.png")},
                            {"border", file_bytes(kTextures / "border.png")},
@@ -62,9 +62,7 @@ protected:
         assets.sounds = {{"gui_click", file_bytes(kSounds / "gui_click.ogg")}};
         assets.translations[common::model::GuiLang::EN].texts = {{"cancel", "Cancel"}, {"game.searching", "Searching"}};
         assets.translations[common::model::GuiLang::ES].texts = {{"cancel", "Cancelar"}};
-        const auto bytes = common::protocol::compact::encode(assets);
-        std::ofstream(dir_ / "ass.bin", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        app_test::write_assets_cache(dir_, common::protocol::compact::encode(assets), crc);
     }
 };
 
@@ -117,6 +115,17 @@ TEST_F(WindowApp, AudioOpensOnceAndLaterBundlesKeepTheVolume) {
     app_->load_assets();
     EXPECT_FLOAT_EQ(GetMasterVolume(), 0.8f);
     EXPECT_TRUE(logged("(3 textures, 1 sounds, 0 faces)"));
+}
+
+// The server's checksum of a bundle it has just sent may be counted some other
+// way than the CRC-32 of its bytes: that is no damage, and the bundle loads.
+TEST_F(WindowApp, AFreshBundleLoadsWhateverTheServerCountsItsChecksumAs) {
+    write_bundle(12345);
+    app_->note_fresh_bundle();
+    app_->load_assets();
+    EXPECT_TRUE(app_->get_state().loaded.contains(LoadStage::VideoAssets));
+    EXPECT_TRUE(logged("WARN  client::renderer] The bundle's CRC-32 is ")) << log_text();
+    EXPECT_TRUE(logged(", the server's checksum 12345\n")) << log_text();
 }
 
 // ---- The frame's update steps ------------------------------------------------------------

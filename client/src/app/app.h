@@ -119,8 +119,14 @@ public:
     std::filesystem::path get_assets_crc_path() const;
     void set_assets_dir(std::filesystem::path dir);
     // Main thread: opens audio once, loads the cached bundle into the
-    // renderer, composes every card face, then adds VideoAssets.
+    // renderer, composes every card face, then adds VideoAssets. A cache that
+    // cannot serve (unreadable, not matching its checksum, not decoding, a
+    // picture or sound that does not decode) is logged and deleted and the
+    // connection ends, so the next one asks the server for the bundle again;
+    // the server's own bundle failing so stops the program (exit status 1).
     void load_assets();
+    // Network thread: the bundle on disk is the one the server just sent.
+    void note_fresh_bundle();
 
     // ---- 5. Frame
     void update(float dt) override;
@@ -136,6 +142,7 @@ private:
     void run_events();
     void receive_item(const event::AddItem& arrival);
     void receive_card(const event::AddCard& arrival);
+    void drop_damaged_cache(std::string_view reason, bool fresh);
     // Overlays (overlays.cpp): advancing in update, drawing in render.
     void advance_notices(float dt);
     void advance_effects(float dt);
@@ -181,6 +188,7 @@ private:
 
     mutable std::mutex assets_dir_mutex_;
     std::optional<std::filesystem::path> assets_dir_;  // default: the executable's directory
+    std::atomic<bool> bundle_fresh_{false};            // set by the InitResponse that saved a bundle
 
     std::atomic<std::uint8_t> debug_{0};  // the debug overlay, flipped by F1 and the options screen
     std::atomic<bool> admin_{false};  // from ServerSettings

@@ -1,19 +1,16 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/cached_bundle.h"
 #include "card/card_face.h"
 #include "log/log.h"
-#include "protocol/compact/codec.h"
+#include "network/network_manager.h"
 #include "render/embedded.h"
 #include "render/renderer.h"
 #include "util/fatal.h"
@@ -37,29 +34,6 @@ std::filesystem::path executable_dir() {
     return exe.parent_path();
 }
 
-// The whole file, or the errno of the first call that failed.
-std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path, int& error) {
-    std::vector<std::uint8_t> bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return bytes;
-    }
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 void unload_textures(renderer::RlBackend& rl) {
     for (const auto& [name, texture] : rl.textures) UnloadTexture(texture);
     rl.textures.clear();
@@ -71,24 +45,20 @@ void unload_sounds(renderer::RlBackend& rl) {
     rl.sounds.clear();
 }
 
-void load_sounds(renderer::RlBackend& rl, const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& sounds) {
-    for (const auto& [name, bytes] : sounds) {
-        const Wave wave = LoadWaveFromMemory(".ogg", bytes.data(), static_cast<int>(bytes.size()));
-        if (wave.sampleSize == 0) common::fatal("assertion failed: wave.sampleSize > 0");
-        const Sound sound = LoadSoundFromWave(wave);
-        UnloadWave(wave);
-        if (sound.frameCount == 0) common::fatal("assertion failed: sound.frameCount > 0");
-        if (const auto old = rl.sounds.find(name); old != rl.sounds.end()) UnloadSound(old->second);
-        rl.sounds.insert_or_assign(name, sound);
+// The bundle's decoded pictures and sounds take the place of the old ones.
+void load_textures(renderer::RlBackend& rl, std::vector<std::pair<std::string, Image>>& images) {
+    for (const auto& [name, image] : images) {
+        const Texture2D texture = rl.upload_static_tex(name, image);
+        if (const auto old = rl.textures.find(name); old != rl.textures.end()) UnloadTexture(old->second);
+        rl.textures.insert_or_assign(name, texture);
     }
 }
 
-void load_textures(renderer::RlBackend& rl,
-                   const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& textures) {
-    for (const auto& [name, bytes] : textures) {
-        const Texture2D texture = rl.load_static_tex(name, bytes);
-        if (const auto old = rl.textures.find(name); old != rl.textures.end()) UnloadTexture(old->second);
-        rl.textures.insert_or_assign(name, texture);
+void load_sounds(renderer::RlBackend& rl, std::vector<std::pair<std::string, Wave>>& waves) {
+    for (const auto& [name, wave] : waves) {
+        const Sound sound = LoadSoundFromWave(wave);
+        if (const auto old = rl.sounds.find(name); old != rl.sounds.end()) UnloadSound(old->second);
+        rl.sounds.insert_or_assign(name, sound);
     }
 }
 
@@ -139,27 +109,25 @@ void App::load_assets() {
         rl.audio_ready = true;
     }
 
-    int read_error = 0;
-    const std::vector<std::uint8_t> bytes = read_whole_file(get_assets_path(), read_error);
-    if (read_error != 0) {
-        common::exit_with_error(kRendererTarget,
-                                fmt::format("Unable to load local assets: {}", std::strerror(read_error)));
+    const bool fresh = bundle_fresh_.load();
+    auto read = read_cached_bundle(get_assets_path(), get_assets_crc_path(),
+                                   fresh ? ChecksumCheck::Advisory : ChecksumCheck::Required);
+    if (auto* damage = std::get_if<CacheDamage>(&read)) {
+        drop_damaged_cache(damage->reason, fresh);
+        return;
     }
-
-    auto decoded = common::protocol::compact::decode<common::model::AssetsFile>(bytes);
-    if (!decoded.value) common::fatal(decoded.error->text());
-    const common::model::AssetsFile& assets = *decoded.value;
+    CachedBundle& bundle = std::get<CachedBundle>(read);
 
     rl.translations.clear();
-    for (const auto& [lang, texts] : assets.translations) {
+    for (const auto& [lang, texts] : bundle.translations) {
         auto& target = rl.translations[lang];
         for (const auto& [key, text] : texts.texts) target.insert_or_assign(key, text);
     }
 
     unload_textures(rl);
-    load_textures(rl, assets.textures);
+    load_textures(rl, bundle.images);
     unload_sounds(rl);
-    load_sounds(rl, assets.sounds);
+    load_sounds(rl, bundle.waves);
     restore_builtin_textures(rl);
 
     std::size_t faces = 0;
@@ -172,6 +140,7 @@ void App::load_assets() {
         }
     }
 
+    bundle_fresh_.store(false);
     alter_state([](GlobalState& global) {
         global.loaded.insert(LoadStage::VideoAssets);
         global.assets_ready = false;
@@ -179,7 +148,21 @@ void App::load_assets() {
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     common::log::info(kRendererTarget, "Assets loaded in {}ms ({} textures, {} sounds, {} faces)", elapsed.count(),
-                      assets.textures.size(), assets.sounds.size(), faces);
+                      bundle.images.size(), bundle.waves.size(), faces);
+}
+
+void App::note_fresh_bundle() { bundle_fresh_.store(true); }
+
+void App::drop_damaged_cache(std::string_view reason, bool fresh) {
+    // Fetching the server's bundle again cannot mend the server's own bundle.
+    if (fresh) common::exit_with_error(kRendererTarget, fmt::format("Unable to load local assets: {}", reason));
+
+    common::log::error(kRendererTarget, "Damaged local assets ({}): dropped, the server sends them again", reason);
+    std::error_code ignored;
+    std::filesystem::remove(get_assets_crc_path(), ignored);  // without it the next connection offers 0
+    std::filesystem::remove(get_assets_path(), ignored);
+    alter_state([](GlobalState& global) { global.assets_ready = false; });
+    container_->get<network::NetworkManager>()->end_connection();
 }
 
 }  // namespace client::app

@@ -111,6 +111,7 @@ void on_init_response(App& app, const common::protocol::InitResponseMessage& msg
         // The bundle goes first: a checksum file never names a bundle that is not on disk.
         save_assets_or_stop(app.get_assets_path(), bundle);
         save_assets_or_stop(app.get_assets_crc_path(), checksum);
+        app.note_fresh_bundle();
     }
     app.alter_state([](GlobalState& global) {
         global.loaded.insert(LoadStage::Init);

@@ -53,8 +53,13 @@ RlBackend::RlBackend(float width, float height) : screen{width, height} {}
 
 Texture2D RlBackend::load_static_tex(std::string_view name, std::span<const unsigned char> png) {
     const Image image = LoadImageFromMemory(".png", png.data(), static_cast<int>(png.size()));
-    Texture2D texture = LoadTextureFromImage(image);
+    const Texture2D texture = upload_static_tex(name, image);
     UnloadImage(image);
+    return texture;
+}
+
+Texture2D RlBackend::upload_static_tex(std::string_view name, const Image& image) {
+    Texture2D texture = LoadTextureFromImage(image);
     GenTextureMipmaps(&texture);
     SetTextureFilter(texture, TEXTURE_FILTER_POINT);
     common::log::trace(kTarget, "<< {}", name);

@@ -84,6 +84,8 @@ public:
 
     // -- Textures
     Texture2D load_static_tex(std::string_view name, std::span<const unsigned char> png);  // decode, upload, not stored
+    // The upload half of load_static_tex, for an image decoded beforehand (the image stays the caller's).
+    Texture2D upload_static_tex(std::string_view name, const Image& image);
     void load_minimum_tex();                                       // store the six built-in textures
     TextureRef get_static_tex(std::string_view name) const;        // missing: error record, exit 1
     TextureRef get_static_tex_or(std::string_view name) const;     // falls back to "item_unknown"

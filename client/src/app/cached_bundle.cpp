@@ -1,0 +1,116 @@
+#include "app/cached_bundle.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "log/log.h"
+#include "protocol/compact/codec.h"
+
+namespace client::app {
+
+namespace {
+
+constexpr std::string_view kTarget = "client::renderer";
+
+// The whole file, or the errno of the first call that failed.
+std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path, int& error) {
+    std::vector<std::uint8_t> bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return bytes;
+    }
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<CacheDamage> check_checksum(std::span<const std::uint8_t> bytes, const std::filesystem::path& crc_path,
+                                          ChecksumCheck check) {
+    const std::uint32_t expected = read_assets_crc(crc_path);
+    const std::uint32_t actual = bundle_checksum(bytes);
+    if (expected == actual) return std::nullopt;
+    if (check == ChecksumCheck::Advisory) {
+        common::log::warn(kTarget, "The bundle's CRC-32 is {}, the server's checksum {}", actual, expected);
+        return std::nullopt;
+    }
+    return CacheDamage{fmt::format("its CRC-32 is {}, its checksum file says {}", actual, expected)};
+}
+
+}  // namespace
+
+std::uint32_t read_assets_crc(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    std::array<unsigned char, 5> bytes{};
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != 4) return 0;
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           std::uint32_t{bytes[3]};
+}
+
+std::uint32_t bundle_checksum(std::span<const std::uint8_t> bytes) {
+    return static_cast<std::uint32_t>(::crc32_z(0L, bytes.data(), bytes.size()));
+}
+
+CachedBundle::CachedBundle(CachedBundle&& other) noexcept
+    : translations(std::move(other.translations)),
+      images(std::exchange(other.images, {})),
+      waves(std::exchange(other.waves, {})) {}
+
+CachedBundle::~CachedBundle() {
+    for (const auto& [name, image] : images) UnloadImage(image);
+    for (const auto& [name, wave] : waves) UnloadWave(wave);
+}
+
+std::variant<CachedBundle, CacheDamage> read_cached_bundle(const std::filesystem::path& bundle_path,
+                                                           const std::filesystem::path& crc_path,
+                                                           ChecksumCheck checksum) {
+    int read_error = 0;
+    const std::vector<std::uint8_t> bytes = read_whole_file(bundle_path, read_error);
+    if (read_error != 0) return CacheDamage{fmt::format("it cannot be read: {}", std::strerror(read_error))};
+    if (auto damage = check_checksum(bytes, crc_path, checksum)) return *damage;
+
+    auto decoded = common::protocol::compact::decode<common::model::AssetsFile>(bytes);
+    if (!decoded.value) return CacheDamage{fmt::format("it does not decode: {}", decoded.error->text())};
+    common::model::AssetsFile& assets = *decoded.value;
+
+    CachedBundle bundle;
+    bundle.translations = std::move(assets.translations);
+    bundle.images.reserve(assets.textures.size());
+    for (const auto& [name, png] : assets.textures) {
+        const Image image = LoadImageFromMemory(".png", png.data(), static_cast<int>(png.size()));
+        if (image.data == nullptr) return CacheDamage{fmt::format("its texture {} is no PNG", name)};
+        bundle.images.emplace_back(name, image);
+    }
+    bundle.waves.reserve(assets.sounds.size());
+    for (const auto& [name, ogg] : assets.sounds) {
+        const Wave wave = LoadWaveFromMemory(".ogg", ogg.data(), static_cast<int>(ogg.size()));
+        if (!IsWaveValid(wave)) {
+            UnloadWave(wave);
+            return CacheDamage{fmt::format("its sound {} is no Ogg Vorbis with samples", name)};
+        }
+        bundle.waves.emplace_back(name, wave);
+    }
+    return bundle;
+}
+
+}  // namespace client::app
