@@ -1,32 +1,11 @@
-// A window with the client's renderer for the card tests that draw: opened
-// once per process with every font and shader, kept open.
+// The card tests that draw: the shared window (card_window.h) as a fixture.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-
-#include "raylib.h"
+#include "card_window.h"
 
 namespace card_test {
-
-constexpr int kWindowWidth = 1900;
-constexpr int kWindowHeight = 1050;
-
-// Opens the window and creates the renderer (fonts, shaders) on first use.
-void ensure_renderer();
-
-// An opaque texture of one colour, stored in the renderer under `name`.
-void add_solid_texture(const std::string& name, Color color);
-
-// Clears to `background`, draws, and reads the frame back before the swap.
-Image frame(Color background, const std::function<void()>& draw);
-
-// Red, green and blue within `tolerance` (the frame's alpha is not compared).
-bool near_color(Color a, Color b, int tolerance);
-// Pixels of the frame's rectangle (x, y, w, h) within `tolerance` of `color`.
-int count_near(Image image, int x, int y, int w, int h, Color color, int tolerance);
 
 class WindowCardTest : public ::testing::Test {
 protected:
@@ -35,7 +14,3 @@ protected:
 };
 
 }  // namespace card_test
-
-inline std::ostream& operator<<(std::ostream& out, const Color& c) {
-    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-}

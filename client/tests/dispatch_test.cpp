@@ -143,34 +143,41 @@ struct SystemCase {
     bool reconnect;
 };
 
-TEST_F(Dispatch, SystemMessagesChangeStateMessageAndReconnection) {
-    const SystemCase cases[] = {
-        {ServerSystemMessageKind::VersionMismatch, AppStateKind::SystemError, std::nullopt,
-         "Invalid client version, please update", false},
-        {ServerSystemMessageKind::DeckInvalid, AppStateKind::MainMenu, "error.deck_invalid", std::nullopt, true},
-        {ServerSystemMessageKind::NoGoldForPvp, AppStateKind::MainMenu, "error.no_gold_for_pvp", std::nullopt, true},
-        {ServerSystemMessageKind::NotEnoughGold, AppStateKind::Inventory, "error.no_gold", std::nullopt, true},
-        {ServerSystemMessageKind::UnableToConnect, AppStateKind::SystemError, std::nullopt, "Unable to connect",
-         true},
-    };
-    for (const SystemCase& c : cases) {
-        SCOPED_TRACE(common::reflect::enum_name(c.kind));
-        TearDown();
-        SetUp();
-        app_->set_state(AppStateKind::Inventory);
-        receive(packet::ServerSystemMessage{c.kind});
-        const GlobalState now = app_->get_state();
-        EXPECT_EQ(now.state.kind, c.expected_state);
-        EXPECT_EQ(now.message, c.expected_message);
-        const std::vector<AppEvent> events = app_->pending_events();
-        if (c.expected_loader_key) {
-            EXPECT_EQ(events, std::vector<AppEvent>{event::Loading{c.expected_loader_key}});
-        } else {
-            EXPECT_TRUE(events.empty());
-        }
-        EXPECT_EQ(network_->reconnect(), c.reconnect);
+// One fresh application per row: a row must not see what an earlier one did.
+class DispatchSystemMessage : public AppTest, public testing::WithParamInterface<SystemCase> {};
+
+TEST_P(DispatchSystemMessage, ChangesStateMessageAndReconnection) {
+    const SystemCase& c = GetParam();
+    app_->set_state(AppStateKind::Inventory);
+    receive(packet::ServerSystemMessage{c.kind});
+    const GlobalState now = app_->get_state();
+    EXPECT_EQ(now.state.kind, c.expected_state);
+    EXPECT_EQ(now.message, c.expected_message);
+    const std::vector<AppEvent> events = app_->pending_events();
+    if (c.expected_loader_key) {
+        EXPECT_EQ(events, std::vector<AppEvent>{event::Loading{c.expected_loader_key}});
+    } else {
+        EXPECT_TRUE(events.empty());
     }
+    EXPECT_EQ(network_->reconnect(), c.reconnect);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DispatchSystemMessage,
+    testing::Values(
+        SystemCase{ServerSystemMessageKind::VersionMismatch, AppStateKind::SystemError, std::nullopt,
+                   "Invalid client version, please update", false},
+        SystemCase{ServerSystemMessageKind::DeckInvalid, AppStateKind::MainMenu, "error.deck_invalid", std::nullopt,
+                   true},
+        SystemCase{ServerSystemMessageKind::NoGoldForPvp, AppStateKind::MainMenu, "error.no_gold_for_pvp",
+                   std::nullopt, true},
+        SystemCase{ServerSystemMessageKind::NotEnoughGold, AppStateKind::Inventory, "error.no_gold", std::nullopt,
+                   true},
+        SystemCase{ServerSystemMessageKind::UnableToConnect, AppStateKind::SystemError, std::nullopt,
+                   "Unable to connect", true}),
+    [](const testing::TestParamInfo<SystemCase>& info) {
+        return std::string(common::reflect::enum_name(info.param.kind));
+    });
 
 // ---- Assets cache ------------------------------------------------------------------------
 

@@ -1,11 +1,11 @@
-// A sheet of card faces drawn from the real bundle art, saved as
-// face_sheet.png in the build tree for a person to look at: every rarity of
-// one card, a hero, family icons, a long effect text, raised numbers, the
-// highlight shaders, a turned card, the card back, and a row at table size.
-#include <gtest/gtest.h>
-
+// face_sheet: a sheet of card faces drawn from the real bundle art, for a
+// person to look at: every rarity of one card, a hero, family icons, a long
+// effect text, raised numbers, the highlight shaders, a turned card, the card
+// back, and a row at table size. Needs a display (xvfb-run on a headless machine).
+//
+//   build/client/face_sheet [OUT.png]      (default: face_sheet.png)
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,7 +16,7 @@
 #include <stb/stb_image_write.h>
 
 #include "card/card_face.h"
-#include "card_window_env.h"
+#include "card_window.h"
 #include "render/renderer.h"
 
 namespace {
@@ -28,12 +28,16 @@ using client::renderer::rl;
 
 constexpr Color kTable{89, 153, 106, 255};
 
-void load_bundle_texture(const std::string& name) {
+bool load_bundle_texture(const std::string& name) {
     const std::filesystem::path path = std::filesystem::path(BRASSWICK_BUNDLE_TEXTURES) / (name + ".png");
     std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
+    if (!in) {
+        std::fprintf(stderr, "face_sheet: cannot read %s\n", path.c_str());
+        return false;
+    }
     const std::vector<unsigned char> png(std::istreambuf_iterator<char>(in), {});
     rl().textures.insert_or_assign(name, rl().load_static_tex(name, png));
+    return true;
 }
 
 Card make_card(std::string ty, Rarity rarity, std::int64_t attack, std::int64_t debuff, std::set<CardKind> kinds,
@@ -66,14 +70,20 @@ void draw_label(const std::string& text, Point centre_top) {
     rl().render_text("play-18", text, WHITE, {centre_top.x - size.x / 2, centre_top.y});
 }
 
-class WindowFaceSheet : public WindowCardTest {};
+}  // namespace
 
-TEST_F(WindowFaceSheet, DrawsEveryKindOfFace) {
+int main(int argc, char** argv) {
+    const std::string out = argc > 1 ? argv[1] : "face_sheet.png";
+    ensure_renderer();
+    if (!IsWindowReady()) {
+        std::fprintf(stderr, "face_sheet: no window: run under xvfb-run\n");
+        return 1;
+    }
     for (const char* name : {"border", "card_back", "knight", "paladin", "enchantress", "pixie", "archfiend",
                              "hellhound", "lich", "goblin_shaman", "fire_dragon", "treasure_chest", "sheep",
                              "necromancer", "wyvern", "imp", "kind_elf", "kind_royal", "kind_magical", "kind_dead",
                              "kind_human", "kind_dragon", "kind_hero"}) {
-        load_bundle_texture(name);
+        if (!load_bundle_texture(name)) return 1;
     }
 
     const Card knight = make_card("Knight", Rarity::Normal, 5, 2, {CardKind::Human, CardKind::Royal},
@@ -177,13 +187,12 @@ TEST_F(WindowFaceSheet, DrawsEveryKindOfFace) {
         draw_label("card back", back_at + Point{0, 196 * big + 12});
     });
 
-    for (const Placed& placed : sheet) EXPECT_TRUE(rl().textures.contains(face_key(placed.card)));
-
-    std::filesystem::create_directories(BRASSWICK_TEST_OUTPUT_DIR);
-    const std::string out = std::string(BRASSWICK_TEST_OUTPUT_DIR) + "/face_sheet.png";
-    ASSERT_NE(stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4), 0) << out;
+    const bool written = stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4) != 0;
     UnloadImage(image);
-    std::cout << "face sheet: " << out << "\n";
+    if (!written) {
+        std::fprintf(stderr, "face_sheet: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("face sheet: %s\n", out.c_str());
+    return 0;
 }
-
-}  // namespace

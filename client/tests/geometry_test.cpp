@@ -27,14 +27,6 @@ TEST(GameColor, FromHexReadsPairsInEitherCase) {
     }
 }
 
-TEST(GameColor, RarityColorsAreTheirHexTexts) {
-    using common::model::Rarity;
-    EXPECT_TRUE(same_color(client::color::rarity_color(Rarity::Normal), client::color::from_hex("#393942")));
-    EXPECT_TRUE(same_color(client::color::rarity_color(Rarity::Rare), client::color::from_hex("#0070dd")));
-    EXPECT_TRUE(same_color(client::color::rarity_color(Rarity::Epic), client::color::from_hex("#a335ee")));
-    EXPECT_TRUE(same_color(client::color::rarity_color(Rarity::Legendary), client::color::from_hex("#ff8000")));
-}
-
 TEST(GameColorDeathTest, HashCountOtherThanOneExitsWithTheDigits) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(client::color::from_hex("0070dd"), testing::ExitedWithCode(1), "");

@@ -197,21 +197,4 @@ TEST_F(WindowGuiHarness, WidgetsBeneathAModalWindowStayInertUntilItCloses) {
     EXPECT_TRUE(seen.empty()) << seen.front();
 }
 
-// The picture of every widget: build/client/tests/widget_sheet.png.
-TEST(WindowGuiSheet, DrawsEveryWidgetIntoAPicture) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under xvfb-run";
-    const std::filesystem::path sheet =
-        std::filesystem::path(BRASSWICK_TEST_OUTPUT_DIR) / "widget_sheet.png";
-    std::filesystem::create_directories(sheet.parent_path());
-    std::filesystem::remove(sheet);
-    const std::string command =
-        fmt::format("'{}' sheet '{}' >/dev/null", BRASSWICK_GUI_HARNESS, sheet.string());
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream png(sheet, std::ios::binary);
-    char signature[8] = {};
-    png.read(signature, sizeof signature);
-    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
-    std::cout << "widget sheet: " << sheet.string() << "\n";
-}
-
 } // namespace

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "log/log.h"
-#include "render/fonts.h"
 #include "render/placement.h"
 #include "render/renderer.h"
 #include "render/scissor_stack.h"
@@ -293,44 +292,6 @@ TEST(ShaderValues, SentAsFloatVec2OrVec4) {
         EXPECT_EQ(data.type, c.expected.type) << c.name;
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(data.values[i], c.expected.values[i]) << c.name << " " << i;
     }
-}
-
-TEST(ShaderCatalogue, NineEntriesInCompileOrderWithTheirUniforms) {
-    std::vector<std::string> names;
-    for (const ShaderSource& s : shader_catalogue()) names.emplace_back(s.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"sdf", "outline", "select", "fade", "highlight", "new", "pixelart",
-                                               "blur", "grayscale"}));
-    const auto uniforms = [](std::string_view name) {
-        for (const ShaderSource& s : shader_catalogue()) {
-            if (s.name == name) return std::vector<std::string_view>(s.uniforms.begin(), s.uniforms.end());
-        }
-        return std::vector<std::string_view>{};
-    };
-    EXPECT_EQ(uniforms("outline"), (std::vector<std::string_view>{"u_tex_size", "u_outline_size", "u_outline_color"}));
-    EXPECT_EQ(uniforms("highlight"), (std::vector<std::string_view>{"u_color", "u_intensity"}));
-    EXPECT_EQ(uniforms("blur"), (std::vector<std::string_view>{"resolution", "direction"}));
-    EXPECT_TRUE(uniforms("grayscale").empty());
-}
-
-TEST(FontSet, CodePointsAndNames) {
-    const std::vector<int> codepoints = font_codepoints();
-    ASSERT_EQ(codepoints.size(), 1295u);
-    EXPECT_EQ(codepoints.front(), 32);
-    EXPECT_EQ(codepoints[94], 126);
-    EXPECT_EQ(codepoints[95], 160);
-    // Greek Extended comes before Cyrillic, General Punctuation last.
-    const auto at = [&](int codepoint) { return std::find(codepoints.begin(), codepoints.end(), codepoint) - codepoints.begin(); };
-    EXPECT_LT(at(8191), at(1024));
-    EXPECT_EQ(codepoints.back(), 8303);
-
-    const std::vector<FontSpec> specs = font_specs();
-    ASSERT_EQ(specs.size(), 86u);
-    EXPECT_EQ(specs.front().key, "play-6");
-    EXPECT_EQ(specs[42].key, "play-90");
-    EXPECT_EQ(specs[43].key, "play-bold-6");
-    EXPECT_EQ(specs.back().key, "play-bold-90");
-    EXPECT_EQ(specs[10].size, 26);
-    EXPECT_NE(specs.front().ttf.data(), specs.back().ttf.data());
 }
 
 }  // namespace

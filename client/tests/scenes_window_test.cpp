@@ -21,6 +21,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,11 +34,13 @@
 
 #include "app/app.h"
 #include "app/frame_input.h"
+#include "card_window.h"
 #include "form/json_form.h"
 #include "network/network_manager.h"
 #include "protocol/codec_protocol.h"
 #include "protocol/frame_reader.h"
 #include "raylib.h"
+#include "render/color.h"
 #include "render/renderer.h"
 #include "scene/auth_scene.h"
 #include "scene/main_menu.h"
@@ -306,22 +309,53 @@ TEST_F(WindowScenes, MainMenuPicture) {
     rig.frame();
 }
 
-TEST_F(WindowScenes, AuthScenePicture) {
+// The sign-in window as a player sees it: the key as bullets that tell its
+// length and nothing else, and the server's refusal in red. Leaves auth_scene.png.
+TEST_F(WindowScenes, AuthSceneShowsTheKeyAsBulletsAndTheRefusalInRed) {
     SceneRig rig;
-    rig.app->alter_state([](client::app::GlobalState& global) {
-        global.state = AppStateKind::AuthRequired;
-        global.auth_error = "Wrong key";
-    });
     auto& r = rl();
-    r.text_inputs["pid_input"] = {"player-17", false};
-    r.text_inputs["key_input"] = {"hunter2", false};
-    r.text_inputs["name_input"] = {"", false};
-    rig.frames_until([&] {
-        const auto window = r.windows.find("auth_window");
-        return window != r.windows.end() && window->second.animation.is<client::anim::motion::Idle>();
-    });
-    rig.before_swap = [] { save_screen("auth_scene.png"); };
-    rig.frame();
+    const auto picture_with = [&](const std::string& key, std::optional<std::string> refusal) {
+        rig.app->alter_state([&](client::app::GlobalState& global) {
+            global.state = AppStateKind::AuthRequired;
+            global.auth_error = refusal;
+        });
+        r.text_inputs["pid_input"] = {"player-17", false};
+        r.text_inputs["key_input"] = {key, false};
+        r.text_inputs["name_input"] = {"", false};
+        rig.frames_until([&] {
+            const auto window = r.windows.find("auth_window");
+            return window != r.windows.end() && window->second.animation.is<client::anim::motion::Idle>();
+        });
+        Image picture{};
+        rig.before_swap = [&] { picture = LoadImageFromScreen(); };
+        rig.frame();
+        rig.before_swap = nullptr;
+        return picture;
+    };
+    const auto same = [](const Image& a, const Image& b) {
+        const auto bytes = static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * 4;
+        return a.width == b.width && a.height == b.height &&
+               std::equal(static_cast<const unsigned char*>(a.data), static_cast<const unsigned char*>(a.data) + bytes,
+                          static_cast<const unsigned char*>(b.data));
+    };
+    const Color refusal_red = client::color::from_hex("#d4153b");
+    const auto red_pixels = [&](const Image& image) {
+        return card_test::count_near(image, 0, 0, image.width, image.height, refusal_red, 12);
+    };
+
+    const Image hunter = picture_with("hunter2", "Wrong key");
+    const Image letmein = picture_with("letmein", "Wrong key");
+    const Image longer = picture_with("hunter22", "Wrong key");
+    const Image accepted = picture_with("hunter2", std::nullopt);
+    EXPECT_TRUE(same(hunter, letmein)) << "two keys of one length must look alike";
+    EXPECT_FALSE(same(hunter, longer)) << "the bullets count the key's characters";
+    EXPECT_GT(red_pixels(hunter), 40) << "the refusal is drawn in red";
+    EXPECT_EQ(red_pixels(accepted), 0);
+
+    const fs::path out = fs::path(BRASSWICK_TEST_OUTPUT_DIR) / "auth_scene.png";
+    fs::create_directories(out.parent_path());
+    EXPECT_NE(stbi_write_png(out.c_str(), hunter.width, hunter.height, 4, hunter.data, hunter.width * 4), 0) << out;
+    for (const Image& image : {hunter, letmein, longer, accepted}) UnloadImage(image);
     r.text_inputs.erase("pid_input");
     r.text_inputs.erase("key_input");
     r.text_inputs.erase("name_input");

@@ -265,6 +265,10 @@ TEST_F(WindowShowroom, Screenshots) {
     rl().scroll_panels.at(std::string(kShowroomPanel)).scroll = {0, -1e6f};  // the panel stops at the end
     scene_test::move_mouse({4, 4});
     scene_test::screenshot("showroom_end.png", BLACK, [this] { draw(); });
+    // The picture shows the end only if the panel stopped there rather than scrolling into nothing.
+    const float stopped = rl().scroll_panels.at(std::string(kShowroomPanel)).scroll.y;
+    EXPECT_LT(stopped, 0.0f);
+    EXPECT_GT(stopped, -1e6f);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "card_window_env.h"
+#include "card_window.h"
 
 #include <cstdlib>
 
