@@ -48,15 +48,13 @@ std::string Card::get_name() const { return name ? *name : to_title_case(ty); }
 
 std::string Card::get_tex_name() const { return to_snake_case(ty); }
 
-int64_t Card::get_quality_attack() const {
-    if (is_unscaled()) return attack + attack_bonus;
-    return rarity_scale(rarity, attack) + attack_bonus;
+int64_t quality_value(int64_t base, int64_t bonus, Rarity rarity, bool unscaled) {
+    return (unscaled ? base : rarity_scale(rarity, base)) + bonus;
 }
 
-int64_t Card::get_quality_debuff() const {
-    if (is_unscaled()) return debuff + debuff_bonus;
-    return rarity_scale(rarity, debuff) + debuff_bonus;
-}
+int64_t Card::get_quality_attack() const { return quality_value(attack, attack_bonus, rarity, is_unscaled()); }
+
+int64_t Card::get_quality_debuff() const { return quality_value(debuff, debuff_bonus, rarity, is_unscaled()); }
 
 std::optional<CardEffect> Card::effect_with_rarity() const {
     if (!effect) return std::nullopt;
