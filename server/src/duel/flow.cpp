@@ -52,7 +52,7 @@ void Engine::close_bids() {
         if (side.gold) stake = std::min(stake, *side.gold);
     s.stake = stake;
     s.bank = sat_mul(stake, 2);
-    out.events.push_back(event::BankFormed{s.stake, s.bank});
+    out.events.emplace_back(std::in_place_type<event::BankFormed>, s.stake, s.bank);
 
     // The higher bidder chooses to move second.
     const Seat first = b0 != b1 ? (b0 < b1 ? Seat{0} : Seat{1}) : static_cast<Seat>(s.rng.below(2));
@@ -284,8 +284,8 @@ void Engine::finish(std::optional<Seat> winner, EndReason reason) {
         if (winner) profile = s.side(*winner).profile;
         send(seat, packet::GameFinished{{profile, o.result, {}, 0, o.gold[seat]}});
     }
-    out.events.push_back(event::Finished{o});
-    outcome = std::move(o);
+    outcome = o;
+    out.events.emplace_back(std::in_place_type<event::Finished>, std::move(o));
 }
 
 void Engine::advance(int64_t t) {

@@ -99,7 +99,7 @@ struct MatchState {
     Phase phase = Phase::Bidding;
     std::array<Side, 2> sides;
     std::vector<CardState> cards; // every card the match has seen, by CardIx
-    std::vector<Id> ids;          // the card ids, by CardIx; empty for cards a silent match spawned
+    std::vector<Id> ids;          // the card ids, by CardIx
     uint8_t round = 0;            // 1..3 once the bids are over
     RoundAbility ability;         // the current round's
     int64_t stake = 0;            // taken from each human when the bank formed

@@ -124,7 +124,7 @@ CardIx Engine::new_card(TypeIx type, Rarity rarity, Seat owner, Zone zone, bool 
     cs.attack = cs.base_attack = proto.attack;
     cs.debuff = cs.base_debuff = proto.debuff;
     s.cards.push_back(cs);
-    s.ids.push_back(emit ? fresh_id() : Id{});
+    s.ids.push_back(fresh_id());
     return static_cast<CardIx>(s.cards.size() - 1);
 }
 

@@ -37,8 +37,8 @@ std::shared_ptr<const CardBook> make_book(std::vector<Card> extra = {},
 // attack bonus). Ids follow the zone: ah1.. A's hand, ar1.. A's row, ad1.. A's
 // deck (the last one is drawn first), and bh, br, bd for B. A is seat 0.
 struct TableSpec {
-    std::vector<std::string> a_hand, a_row, a_deck;
-    std::vector<std::string> b_hand, b_row, b_deck;
+    std::vector<std::string> a_hand = {}, a_row = {}, a_deck = {};
+    std::vector<std::string> b_hand = {}, b_row = {}, b_deck = {};
 };
 Position make_position(const CardBook& book, const TableSpec& spec);
 
