@@ -1,5 +1,6 @@
 #include "model/card.h"
 
+#include "model/quality.h"
 #include "model/words.h"
 
 #include <cmath>

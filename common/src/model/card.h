@@ -125,11 +125,6 @@ struct Card {
 
 inline constexpr std::string_view PENALTY_CARD_TYPE = "Penalty";
 
-// An attack or debuff as every screen and score shows it: the base scaled by
-// rarity (never for Special or Hero cards), plus the bonus, which is never
-// scaled. The server's rules engine scores with this same function.
-int64_t quality_value(int64_t base, int64_t bonus, Rarity rarity, bool unscaled);
-
 struct CraftItem {
     std::string ty;
     Tier tier;

@@ -4,6 +4,7 @@
 // the id only, and a hand card's change goes to its owner alone.
 #include "duel/engine.h"
 #include "duel/numbers.h"
+#include "model/quality.h"
 
 #include <fmt/format.h>
 
