@@ -29,7 +29,7 @@ struct Input {
     int64_t now = 0;
     int64_t amount = 0;
     IncomingCard card = incoming::PenaltyCard{};
-    std::string text;
+    std::string text = {};
 };
 
 void apply(Match& m, const Input& in) {
@@ -252,8 +252,11 @@ TEST(RandomMatchesTest, MirrorsAgreeCardsAreConservedAndEveryMatchEnds) {
         ASSERT_TRUE(r.m.finished()) << "seed " << seed;
         const Outcome& o = *r.m.outcome();
         ++reasons[static_cast<size_t>(o.reason)];
-        if (o.winner) EXPECT_EQ(o.gold[*o.winner], o.bank);
-        else if (o.reason != EndReason::NoGold) EXPECT_EQ(o.gold, (std::array<int64_t, 2>{o.stake, o.stake}));
+        if (o.winner) {
+            EXPECT_EQ(o.gold[*o.winner], o.bank);
+        } else if (o.reason != EndReason::NoGold) {
+            EXPECT_EQ(o.gold, (std::array<int64_t, 2>{o.stake, o.stake}));
+        }
         EXPECT_EQ(o.bank, r.bank_seen) << "seed " << seed;
 
         // The same seed and inputs give the same bytes...
