@@ -20,11 +20,24 @@ std::optional<int> parse_count(std::string_view text) {
     return value;
 }
 
+// Any whole number, digits only.
+std::optional<uint64_t> parse_number(std::string_view text) {
+    uint64_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+// Upper bounds that keep a typo from stalling the server.
+constexpr uint64_t MAX_UPKEEP_MS = 24ull * 3600 * 1000;
+constexpr uint64_t MAX_HOUSE_LOTS = 1000;
+
 } // namespace
 
 std::string usage() {
     return "usage: brasswick-server [--listen ADDR:PORT] [--data DIR] [--assets DIR] [--admin PID]...\n"
-           "                        [--port-file FILE] [--sign-ups-per-minute N]\n"
+           "                        [--port-file FILE] [--sign-ups-per-minute N] [--market-upkeep-ms MS]\n"
+           "                        [--house-lots N]\n"
            "  --listen ADDR:PORT  address to serve (default 127.0.0.1:63444; port 0 picks a free one)\n"
            "  --data DIR          accounts, inventories and server.log (default ./var/server)\n"
            "  --assets DIR        catalogue and bundle sources (default: " +
@@ -33,7 +46,9 @@ std::string usage() {
            "  --admin PID         player id allowed the admin actions; repeatable\n"
            "  --port-file FILE    write the bound port there once listening\n"
            "  --sign-ups-per-minute N\n"
-           "                      new accounts one address may make in a minute (default 3)\n";
+           "                      new accounts one address may make in a minute (default 3)\n"
+           "  --market-upkeep-ms MS  how often expired market lots go back to their sellers (default 60000)\n"
+           "  --house-lots N      lots the Guild Merchant keeps on offer (default 30; 0: none)\n";
 }
 
 std::variant<Options, std::string> parse_options(std::span<const std::string_view> args) {
@@ -52,7 +67,8 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             inline_value = true;
         }
         if (name != "--listen" && name != "--data" && name != "--assets" && name != "--admin" &&
-            name != "--port-file" && name != "--sign-ups-per-minute")
+            name != "--port-file" && name != "--sign-ups-per-minute" && name != "--market-upkeep-ms" &&
+            name != "--house-lots")
             return fmt::format("unknown option {}", arg);
         if (!inline_value) {
             if (i + 1 >= args.size()) return fmt::format("{} needs a value", name);
@@ -75,6 +91,16 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             auto count = parse_count(value);
             if (!count) return fmt::format("--sign-ups-per-minute {}: expected a number from 1 to 1000000", value);
             o.config.sign_ups.per_address = *count;
+        } else if (name == "--market-upkeep-ms") {
+            auto ms = parse_number(value);
+            if (!ms || *ms == 0 || *ms > MAX_UPKEEP_MS)
+                return fmt::format("--market-upkeep-ms {}: expected milliseconds from 1 to {}", value, MAX_UPKEEP_MS);
+            o.config.market_upkeep = std::chrono::milliseconds(*ms);
+        } else if (name == "--house-lots") {
+            auto n = parse_number(value);
+            if (!n || *n > MAX_HOUSE_LOTS)
+                return fmt::format("--house-lots {}: expected a number from 0 to {}", value, MAX_HOUSE_LOTS);
+            o.config.house_lots = *n;
         } else {
             o.port_file = std::filesystem::path(value);
         }

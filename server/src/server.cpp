@@ -1,13 +1,17 @@
 #include "server.h"
 
 #include "content/content.h"
+#include "game/admin_grants.h"
 #include "game/context.h"
+#include "game/market_upkeep.h"
 #include "game/session.h"
 #include "log/log.h"
+#include "market/house.h"
 #include "net/address.h"
 #include "net/event_loop.h"
 #include "net/worker_pool.h"
 #include "store/data_dir_lock.h"
+#include "store/store.h"
 
 #include <sys/stat.h>
 
@@ -21,6 +25,11 @@ namespace server {
 namespace {
 constexpr std::string_view TARGET = "server";
 constexpr int LISTEN_BACKLOG = 512;
+
+int64_t system_clock_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 std::filesystem::path default_assets_dir() { return BRASSWICK_SERVER_ASSETS_DIR; }
@@ -30,7 +39,9 @@ struct Server::Parts {
     ServerConfig config;
     content::Content content;
     game::PreparedFrames frames;
-    store::PlayerStore store;
+    store::Store store;
+    market::Market market;
+    game::NoMatches no_matches;
     store::KeyHasher hasher;
     game::OnlineRegistry online;
     game::SignInThrottle throttle;
@@ -38,6 +49,7 @@ struct Server::Parts {
     net::WorkerPool pool;
     net::WorkerPool sign_in_pool;
     game::ServerContext ctx;
+    game::MarketUpkeep upkeep;
     std::unique_ptr<net::NetLoop> loop;
     std::thread loop_thread;
     uint16_t port = 0;
@@ -46,15 +58,20 @@ struct Server::Parts {
 
     Parts(ServerConfig cfg, content::Content loaded, std::filesystem::path db, size_t workers, size_t hashers)
         : lock(cfg.data_dir), config(std::move(cfg)), content(std::move(loaded)), frames(game::PreparedFrames::build(content)),
-          store(db), hasher(config.key_cost, static_cast<ptrdiff_t>(hashers)), sign_ups(config.sign_ups), pool(workers),
-          sign_in_pool(hashers), ctx{content, frames, store, hasher, online, throttle, sign_ups, pool, sign_in_pool,
-                                    config.admins} {}
+          store(db, std::string(market::HOUSE_ID)),
+          market(content.catalogue, store.market, {config.clock_ms, config.house_lots, game::GOLD_CAP}),
+          hasher(config.key_cost, static_cast<ptrdiff_t>(hashers)), sign_ups(config.sign_ups), pool(workers),
+          sign_in_pool(hashers),
+          ctx{content,       frames,       store.players,     hasher, online,     throttle,       sign_ups, pool,
+              sign_in_pool, config.admins, store.inventories, market, no_matches, config.clock_ms},
+          upkeep(market, online, config.market_upkeep) {}
 };
 
 Server::Server(ServerConfig config) {
     auto listen = net::parse_listen_address(config.listen);
     if (!listen) throw std::invalid_argument(fmt::format("not an address and port: {}", config.listen));
     if (config.assets_dir.empty()) config.assets_dir = default_assets_dir();
+    if (!config.clock_ms) config.clock_ms = system_clock_ms;
 
     std::filesystem::create_directories(config.data_dir);
     ::chmod(config.data_dir.c_str(), 0700);
@@ -84,13 +101,17 @@ Server::Server(ServerConfig config) {
     parts_->address = net::address_text(reinterpret_cast<const sockaddr*>(&listen->storage));
     parts_->address = parts_->address.substr(0, parts_->address.rfind(':') + 1) + std::to_string(parts_->port);
 
+    // Lots that ran out while the server was down go back before anyone can look.
+    parts_->upkeep.run_once();
+    parts_->upkeep.start();
+
     game::ServerContext& ctx = parts_->ctx;
     parts_->loop = std::make_unique<net::NetLoop>(fd, limits, [&ctx](const std::shared_ptr<net::Connection>& c) {
         return std::make_shared<game::Session>(ctx, c);
     });
     parts_->loop_thread = std::thread([loop = parts_->loop.get()] { loop->run(); });
     common::log::info(TARGET, "Listening on {} with {} workers; {} accounts in {}", parts_->address, workers,
-                      parts_->store.account_count(), db.string());
+                      parts_->store.players.account_count(), db.string());
 }
 
 Server::~Server() { stop(); }
@@ -98,6 +119,7 @@ Server::~Server() { stop(); }
 void Server::stop() {
     if (!parts_ || parts_->stopped) return;
     parts_->stopped = true;
+    parts_->upkeep.stop();
     parts_->loop->stop();
     parts_->loop_thread.join();
     // Sign-ins hand back to the session pool and requests start sign-ins, so

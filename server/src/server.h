@@ -6,7 +6,9 @@
 #include "net/limits.h"
 #include "store/key_hash.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +24,12 @@ struct ServerConfig {
     net::ConnectionLimits limits;
     game::SignUpLimits sign_ups;
     size_t workers = 0; // 0: a few per core
+    // How often expired lots go back to their sellers (and at every start).
+    std::chrono::milliseconds market_upkeep = std::chrono::seconds(60);
+    uint64_t house_lots = 30; // what the house merchant keeps on offer; 0: none
+    // Epoch milliseconds for every time the store keeps (accounts, inventory
+    // stamps, lot expiry); empty: the system clock. Tests move it forward.
+    std::function<int64_t()> clock_ms;
 };
 
 // Where the assets are when --assets does not say: the source tree's.

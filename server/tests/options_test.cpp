@@ -17,9 +17,12 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(d.data_dir, "var/server");
     EXPECT_TRUE(d.admins.empty());
     EXPECT_EQ(d.sign_ups.per_address, 3);
+    EXPECT_EQ(d.market_upkeep, std::chrono::seconds(60));
+    EXPECT_EQ(d.house_lots, 30u);
 
     auto all = parse({"--listen", "[::1]:0", "--data=/tmp/x", "--assets", "/a", "--admin", "root", "--admin=boss",
-                      "--port-file", "/tmp/p", "--sign-ups-per-minute=500"});
+                      "--port-file", "/tmp/p", "--sign-ups-per-minute=500", "--market-upkeep-ms", "25",
+                      "--house-lots=0"});
     ASSERT_TRUE(std::holds_alternative<Options>(all)) << std::get<std::string>(all);
     const auto& o = std::get<Options>(all);
     EXPECT_EQ(o.config.listen, "[::1]:0");
@@ -28,6 +31,8 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(o.config.admins, (std::set<std::string, std::less<>>{"boss", "root"}));
     EXPECT_EQ(o.port_file, std::filesystem::path("/tmp/p"));
     EXPECT_EQ(o.config.sign_ups.per_address, 500);
+    EXPECT_EQ(o.config.market_upkeep, std::chrono::milliseconds(25));
+    EXPECT_EQ(o.config.house_lots, 0u);
 }
 
 TEST(OptionsTest, MistakesAreNamed) {
@@ -47,6 +52,10 @@ TEST(OptionsTest, MistakesAreNamed) {
         {{"--sign-ups-per-minute", "0"}, "--sign-ups-per-minute 0: expected a number"},
         {{"--sign-ups-per-minute", "3x"}, "--sign-ups-per-minute 3x: expected a number"},
         {{"--sign-ups-per-minute", "-1"}, "--sign-ups-per-minute -1: expected a number"},
+        {{"--market-upkeep-ms", "0"}, "--market-upkeep-ms 0: expected milliseconds"},
+        {{"--market-upkeep-ms", "5s"}, "--market-upkeep-ms 5s: expected milliseconds"},
+        {{"--house-lots", "-1"}, "--house-lots -1: expected a number"},
+        {{"--house-lots", "1001"}, "--house-lots 1001: expected a number"},
     };
     for (const Case& c : cases) {
         auto r = parse(c.args);

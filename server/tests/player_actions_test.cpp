@@ -111,8 +111,6 @@ TEST_F(PlayerActionsTest, PacketsNotHandledYetAreIgnored) {
     auto c = connect();
     sign_in(*c, "early", "early-key", "Early Bird");
     c->send(pkt::GameRequest{});
-    c->send(pkt::MarketRequest{});
-    c->send(pkt::RequestCardCraft{"Warlord"});
     c->send(pkt::Chat{});
     c->send(pkt::Ping{9});
     EXPECT_TRUE(c->until_pong(9).empty());

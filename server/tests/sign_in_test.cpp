@@ -101,6 +101,7 @@ TEST_F(SignInTest, HandshakeAnswers) {
         {"name padded", handshake("newid", "good-key", " Fresh"), "start or end with a space"},
         {"name too long", handshake("newid", "good-key", std::string(25, 'n')), "2 to 24"},
         {"name taken, other case", handshake("newid", "good-key", "ALICE"), "is taken"},
+        {"the house merchant's name", handshake("newid", "good-key", "guild MERCHANT"), "is taken"},
         {"name counted in characters", handshake("newid2", "good-key", "Ωμέγα-Ωμέγα-Ωμέγα-Ωμέγα"), ""},
         {"right key, other name", handshake("alice", "correct-key", "Whoever"), ""},
     };

@@ -108,6 +108,13 @@ std::vector<proto::Packet> TestClient::until_pong(int64_t value, std::chrono::mi
     }
 }
 
+std::vector<proto::Packet> TestClient::answers(const proto::Packet& request, std::chrono::milliseconds timeout) {
+    int64_t marker = ++next_ping_;
+    send(request);
+    send(pkt::Ping{marker});
+    return until_pong(marker, timeout);
+}
+
 std::string TestClient::describe(const proto::Packet& p) {
     std::string text = common::form::debug_string(p);
     return text.size() > 300 ? text.substr(0, 300) + "..." : text;
@@ -150,6 +157,20 @@ common::model::PlayerInventory inflate_inventory(const pkt::InventoryOnUpdateCom
     auto decoded = proto::compact::decode<common::model::PlayerInventory>(*inflated.bytes);
     if (!decoded.value) throw std::runtime_error("inventory does not decode: " + decoded.error->text());
     return *decoded.value;
+}
+
+std::vector<proto::MarketLot> inflate_lots(const pkt::MarketResponseCompressed& p) {
+    auto inflated = proto::inflate_zlib(p.zlib);
+    if (!inflated.bytes) throw std::runtime_error("market page does not inflate: " + inflated.error);
+    auto decoded = proto::compact::decode<std::vector<proto::MarketLot>>(*inflated.bytes);
+    if (!decoded.value) throw std::runtime_error("market page does not decode: " + decoded.error->text());
+    return *decoded.value;
+}
+
+std::vector<std::string> packet_names(const std::vector<proto::Packet>& packets) {
+    std::vector<std::string> names;
+    for (const auto& p : packets) names.emplace_back(proto::packet_name(p));
+    return names;
 }
 
 std::vector<uint8_t> frame_bytes(const proto::Packet& packet) { return proto::encode_frame(packet); }

@@ -54,6 +54,9 @@ class TestClient {
     // The value of the next Pong after sending a Ping: every packet before it
     // is returned, so a test can check that nothing else was answered.
     std::vector<proto::Packet> until_pong(int64_t value, std::chrono::milliseconds timeout = 10s);
+    // Everything `request` is answered with: sends it and a Ping, and returns
+    // what arrives before the Pong.
+    std::vector<proto::Packet> answers(const proto::Packet& request, std::chrono::milliseconds timeout = 10s);
 
     static std::string describe(const proto::Packet& p);
 
@@ -65,6 +68,7 @@ class TestClient {
     std::deque<proto::Packet> ready_;
     bool closed_ = false;
     std::chrono::milliseconds patience_ = 10s;
+    int64_t next_ping_ = 1'000'000;
 };
 
 // What a successful sign-in delivers, in this order.
@@ -89,6 +93,9 @@ SignedIn sign_in(TestClient& c, const std::string& pid, const std::string& key,
                  std::optional<std::string> name = std::nullopt, uint32_t crc = 0);
 
 common::model::PlayerInventory inflate_inventory(const pkt::InventoryOnUpdateCompressed& p);
+std::vector<proto::MarketLot> inflate_lots(const pkt::MarketResponseCompressed& p);
+// The variant names of packets, in order: {"MarketBuyOk", "OnUpdatePlayerProfile", ...}.
+std::vector<std::string> packet_names(const std::vector<proto::Packet>& packets);
 
 // Bytes of a frame carrying one packet.
 std::vector<uint8_t> frame_bytes(const proto::Packet& packet);

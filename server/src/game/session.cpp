@@ -25,11 +25,6 @@ constexpr size_t LEADER_ROWS = 100;
 // The client draws a row's place plus one, so the top row carries 0.
 constexpr uint64_t FIRST_PLACE = 0;
 
-int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 bool allowed_before_sign_in(const Packet& p) {
     return std::holds_alternative<packet::InitRequest>(p) || std::holds_alternative<packet::HandshakeRequest>(p) ||
            std::holds_alternative<packet::Ping>(p);
@@ -63,6 +58,16 @@ void Session::on_closed() {
 void Session::kick(std::string_view reason) {
     send(packet::ServerTitleMessage{ServerMessageType::Danger, "You signed in from another place"});
     conn_->close_after_flush(reason);
+}
+
+void Session::notify(PlayerNotice notice) {
+    strand_->post([self = shared_from_this(), n = std::move(notice)] {
+        if (self->phase_ != Phase::SignedIn || !self->conn_->is_open()) return;
+        if (n.profile_changed) self->send_profile();
+        if (n.changed_at > self->inventory_sent_at_)
+            for (const auto& p : n.inventory) self->send(p);
+        for (const auto& p : n.messages) self->send(p);
+    });
 }
 
 void Session::handle(const Packet& packet) {
@@ -143,6 +148,7 @@ void Session::finish_handshake(const HandshakeMessage& m) {
 
 void Session::enter(const store::Account& account, const std::string& key, bool created) {
     pid_ = account.id;
+    name_ = account.name;
     key_ = key;
     admin_ = ctx_.admins.contains(pid_);
     fresh_ = created;
@@ -189,7 +195,7 @@ void Session::on(const packet::AdminGenCards& p) {
     uint64_t count = std::min(p.count, MAX_GENERATED_CARDS);
     if (count == 0) return;
     auto cards = random_cards(ctx_.content.catalogue, count, rng_);
-    if (!ctx_.store.add_to_backpack(pid_, cards, now_ms())) return;
+    if (!ctx_.store.add_to_backpack(pid_, cards, ctx_.clock_ms())) return;
     common::log::info(TARGET, "{} generated {} cards", pid_, count);
     send_inventory();
     send_title(ServerMessageType::Info, fmt::format("{} cards went to your backpack", count));
@@ -218,7 +224,9 @@ void Session::send_profile() {
 }
 
 void Session::send_inventory() {
-    auto inventory = make_inventory(pid_, ctx_.store.inventory(pid_), ctx_.content.catalogue, fresh_);
+    auto rows = ctx_.store.inventory(pid_);
+    inventory_sent_at_ = rows.updated;
+    auto inventory = make_inventory(pid_, rows, ctx_.content.catalogue, fresh_);
     send(packet::InventoryOnUpdateCompressed{compress_inventory(inventory)});
 }
 

@@ -27,6 +27,7 @@ class Session final : public net::ConnectionHandler,
     void on_packet(common::protocol::Packet packet) override;
     void on_closed() override;
     void kick(std::string_view reason) override;
+    void notify(PlayerNotice notice) override;
 
   private:
     enum class Phase {
@@ -47,6 +48,23 @@ class Session final : public net::ConnectionHandler,
     void on(const common::protocol::packet::AdminGenGold& p);
     template <class P> void on(const P& p);
 
+    // Deck moves, crafting and upgrades: inventory_actions.cpp.
+    void on(const common::protocol::packet::RequestInventoryCardToDeck& p);
+    void on(const common::protocol::packet::RequestInventoryCardToBackpack& p);
+    void on(const common::protocol::packet::InventoryClearDeck& p);
+    void on(const common::protocol::packet::RequestCardCraft& p);
+    void on(const common::protocol::packet::RequestUpgradeCardChance& p);
+    void on(const common::protocol::packet::RequestUpgradeCard& p);
+    void refuse_inventory_change(std::string why);
+
+    // The market: market_actions.cpp.
+    void on(const common::protocol::packet::MarketRequest& p);
+    void on(const common::protocol::packet::MarketSearchRequest& p);
+    void on(const common::protocol::packet::MarketSell& p);
+    void on(const common::protocol::packet::MarketBuy& p);
+    void send_market_page(const common::protocol::MarketFilter& filter);
+    void send_market_error(common::model::MarketError error, std::string_view why);
+
     void finish_handshake(const common::protocol::HandshakeMessage& m);
     void enter(const store::Account& account, const std::string& key, bool created);
     bool admin_only(std::string_view action);
@@ -64,10 +82,16 @@ class Session final : public net::ConnectionHandler,
     Phase phase_ = Phase::Opened;
     std::string pid_;
     std::string key_; // the signed-in player's key, for their profile; never logged
+    std::string name_;
     bool admin_ = false;
     bool fresh_ = false;
     int sign_ups_ = 0; // new accounts this connection asked for
     std::mt19937_64 rng_;
+    // The page the client last asked for: a listing answers with it refreshed.
+    common::protocol::MarketFilter market_filter_;
+    // The stamp of the last whole inventory sent: changes it already holds
+    // are not sent again.
+    int64_t inventory_sent_at_ = 0;
 };
 
 } // namespace server::game

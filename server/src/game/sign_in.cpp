@@ -2,7 +2,9 @@
 
 #include "game/credentials.h"
 #include "log/log.h"
+#include "market/house.h"
 #include "net/address.h"
+#include "store/market_store.h"
 
 #include <chrono>
 #include <optional>
@@ -21,13 +23,9 @@ SignInResult auth_required() { return {}; }
 SignInResult error(std::string text) { return {Kind::Error, std::move(text), {}, false}; }
 SignInResult signed_in(store::Account a, bool created) { return {Kind::SignedIn, {}, std::move(a), created}; }
 
-int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-store::NewAccount new_account(const content::StarterKit& kit, std::string id, std::string name, std::string hash) {
-    store::NewAccount a{std::move(id), std::move(name), std::move(hash), now_ms(), kit.gold, STARTING_RATING, {}, {}, {}};
+store::NewAccount new_account(const content::StarterKit& kit, std::string id, std::string name, std::string hash,
+                              int64_t now) {
+    store::NewAccount a{std::move(id), std::move(name), std::move(hash), now, kit.gold, STARTING_RATING, {}, {}, {}};
     for (const auto& [ty, rarity, count] : kit.deck) a.deck.push_back({ty, rarity, count});
     for (const auto& [ty, rarity, count] : kit.backpack) a.backpack.push_back({ty, rarity, count});
     for (const auto& [ty, count] : kit.items) a.items.push_back({ty, count});
@@ -88,10 +86,12 @@ SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const st
         ctx.throttle.succeeded(pid);
         return signed_in(std::move(*account), false);
     }
-    if (ctx.store.name_taken(name)) return error("The name " + name + " is taken: choose another");
+    // Nobody may pass for the house merchant on the market.
+    if (ctx.store.name_taken(name) || store::fold_name(name) == store::fold_name(market::HOUSE_NAME))
+        return error("The name " + name + " is taken: choose another");
     if (auto why = refuse_sign_up(ctx, caller)) return error(*why);
 
-    auto fresh = new_account(ctx.content.catalogue.starter, pid, name, ctx.hasher.hash(key));
+    auto fresh = new_account(ctx.content.catalogue.starter, pid, name, ctx.hasher.hash(key), ctx.clock_ms());
     switch (ctx.store.create_account(fresh)) {
     case store::CreateOutcome::Created:
         break;

@@ -30,6 +30,7 @@ class Statement {
 
     Statement& bind(int index, int64_t value);
     Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, std::nullopt_t);
 
     // Binds the arguments to ?1, ?2, ... in order.
     template <class... A> Statement& bind_all(const A&... args) {
@@ -45,6 +46,7 @@ class Statement {
 
     int64_t int64(int column) const;
     std::string text(int column) const;
+    bool is_null(int column) const;
 
   private:
     sqlite3* db_;

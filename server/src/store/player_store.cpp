@@ -1,30 +1,10 @@
 #include "store/player_store.h"
 
-#include "reflect/reflect.h"
-#include "store/schema.h"
-
-#include <limits>
+#include "store/inventory_rows.h"
 
 namespace server::store {
 
-namespace {
-
-std::string_view rarity_column(Rarity r) { return common::reflect::enum_name(r); }
-
-std::optional<Rarity> parse_rarity(std::string_view text) {
-    for (Rarity r : common::model::ALL_RARITIES)
-        if (common::reflect::enum_name(r) == text) return r;
-    return std::nullopt;
-}
-
-int64_t as_count(uint64_t n) {
-    return n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                          : static_cast<int64_t>(n);
-}
-
-} // namespace
-
-PlayerStore::PlayerStore(const std::filesystem::path& file) : db_(file) { migrate(db_); }
+using rows::parse_rarity;
 
 std::optional<Account> PlayerStore::find_account(std::string_view id) {
     std::lock_guard lock(db_.mutex());
@@ -60,28 +40,11 @@ CreateOutcome PlayerStore::create_account(const NewAccount& a) {
     db_.prepare("INSERT INTO profiles (player, gold, rating, inventory_updated) VALUES (?1, ?2, ?3, ?4)")
         .bind_all(a.id, a.gold, a.rating, a.now)
         .run();
-    add_cards_locked(a.id, "deck", a.deck);
-    add_cards_locked(a.id, "backpack", a.backpack);
-    int64_t seq = 0;
-    for (const ItemStock& item : a.items) {
-        if (item.count == 0) continue;
-        db_.prepare("INSERT INTO inventory_items (player, ty, count, seq) VALUES (?1, ?2, ?3, ?4) "
-                    "ON CONFLICT (player, ty) DO UPDATE SET count = count + excluded.count")
-            .bind_all(a.id, item.ty, as_count(item.count), ++seq)
-            .run();
-    }
+    for (const CardStock& c : a.deck) rows::put_cards(db_, a.id, Place::Deck, c.ty, c.rarity, c.count);
+    for (const CardStock& c : a.backpack) rows::put_cards(db_, a.id, Place::Backpack, c.ty, c.rarity, c.count);
+    for (const ItemStock& item : a.items) rows::put_items(db_, a.id, item.ty, item.count);
     tx.commit();
     return CreateOutcome::Created;
-}
-
-void PlayerStore::add_cards_locked(std::string_view id, std::string_view place, const std::vector<CardStock>& cards) {
-    for (const CardStock& c : cards) {
-        if (c.count == 0) continue;
-        db_.prepare("INSERT INTO inventory_cards (player, ty, rarity, place, count) VALUES (?1, ?2, ?3, ?4, ?5) "
-                    "ON CONFLICT (player, place, ty, rarity) DO UPDATE SET count = count + excluded.count")
-            .bind_all(id, c.ty, rarity_column(c.rarity), place, as_count(c.count))
-            .run();
-    }
 }
 
 std::optional<ProfileRow> PlayerStore::profile(std::string_view id) {
@@ -134,11 +97,8 @@ InventoryRows PlayerStore::inventory(std::string_view id) {
 bool PlayerStore::add_to_backpack(std::string_view id, const std::vector<CardStock>& cards, int64_t now) {
     std::lock_guard lock(db_.mutex());
     Transaction tx(db_);
-    auto st = db_.prepare("UPDATE profiles SET inventory_updated = ?2 WHERE player = ?1 RETURNING player");
-    st.bind_all(id, now);
-    if (!st.step()) return false;
-    st.run();
-    add_cards_locked(id, "backpack", cards);
+    if (!rows::touch_inventory(db_, id, now)) return false;
+    for (const CardStock& c : cards) rows::put_cards(db_, id, Place::Backpack, c.ty, c.rarity, c.count);
     tx.commit();
     return true;
 }
@@ -146,13 +106,8 @@ bool PlayerStore::add_to_backpack(std::string_view id, const std::vector<CardSto
 std::optional<int64_t> PlayerStore::add_gold(std::string_view id, int64_t amount, int64_t cap) {
     std::lock_guard lock(db_.mutex());
     Transaction tx(db_);
-    auto st = db_.prepare("UPDATE profiles SET gold = CASE WHEN gold > ?3 - ?2 THEN ?3 ELSE gold + ?2 END "
-                          "WHERE player = ?1 RETURNING gold");
-    st.bind_all(id, amount, cap);
-    if (!st.step()) return std::nullopt;
-    int64_t gold = st.int64(0);
-    st.run();
-    tx.commit();
+    auto gold = rows::credit_gold(db_, id, amount, cap);
+    if (gold) tx.commit();
     return gold;
 }
 

@@ -6,7 +6,6 @@
 #include "store/database.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,8 +75,8 @@ enum class CreateOutcome { Created, IdTaken, NameTaken };
 
 class PlayerStore {
   public:
-    // Opens or creates `file` and brings its schema up to date.
-    explicit PlayerStore(const std::filesystem::path& file);
+    // Over a database whose schema is up to date (store.h).
+    explicit PlayerStore(Database& db) : db_(db) {}
 
     std::optional<Account> find_account(std::string_view id);
     bool name_taken(std::string_view name);
@@ -98,9 +97,7 @@ class PlayerStore {
     uint64_t account_count();
 
   private:
-    void add_cards_locked(std::string_view id, std::string_view place, const std::vector<CardStock>& cards);
-
-    Database db_;
+    Database& db_;
 };
 
 } // namespace server::store

@@ -12,7 +12,7 @@ namespace {
 
 // Step N turns version N into version N + 1. Never edit a released step:
 // add one.
-constexpr std::array<const char*, 1> STEPS = {
+constexpr std::array<const char*, 2> STEPS = {
     R"sql(
 CREATE TABLE accounts (
     id       TEXT PRIMARY KEY,
@@ -46,6 +46,37 @@ CREATE TABLE inventory_items (
     seq    INTEGER NOT NULL,
     PRIMARY KEY (player, ty)
 );
+)sql",
+    // The market. A lot keeps its good in escrow while it is active; sold and
+    // expired lots stay as the record of where the good went. The page
+    // indexes cover active lots only, in every order a page is asked for.
+    R"sql(
+CREATE TABLE market_lots (
+    id          INTEGER PRIMARY KEY,
+    seller      TEXT NOT NULL,
+    seller_name TEXT NOT NULL,
+    seller_key  TEXT NOT NULL,
+    kind        TEXT NOT NULL CHECK (kind IN ('card', 'item')),
+    ty          TEXT NOT NULL,
+    rarity      TEXT CHECK ((kind = 'card' AND rarity IN ('Normal', 'Rare', 'Epic', 'Legendary')) OR
+                            (kind = 'item' AND rarity IS NULL)),
+    q           INTEGER NOT NULL CHECK (q > 0),
+    good_name   TEXT NOT NULL,
+    good_key    TEXT NOT NULL,
+    price       INTEGER NOT NULL CHECK (price > 0),
+    listed_at   INTEGER NOT NULL,
+    expires     INTEGER NOT NULL,
+    state       TEXT NOT NULL CHECK (state IN ('active', 'sold', 'expired')),
+    buyer       TEXT,
+    fee         INTEGER,
+    closed_at   INTEGER
+);
+CREATE INDEX market_newest ON market_lots (id) WHERE state = 'active';
+CREATE INDEX market_by_price ON market_lots (price, id) WHERE state = 'active';
+CREATE INDEX market_by_good ON market_lots (good_key, id) WHERE state = 'active';
+CREATE INDEX market_by_seller_name ON market_lots (seller_key, id) WHERE state = 'active';
+CREATE INDEX market_by_expiry ON market_lots (expires) WHERE state = 'active';
+CREATE INDEX market_by_seller ON market_lots (seller) WHERE state = 'active';
 )sql",
 };
 
