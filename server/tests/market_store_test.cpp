@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 
 namespace server::testing {
 namespace {
@@ -28,8 +29,7 @@ class MarketStoreTest : public ::testing::Test {
     }
     int64_t lot(const std::string& seller, const std::string& seller_name, const std::string& good, int64_t price,
                 int64_t expires = 1'000'000) {
-        return db_.market.list_house_lot(
-            {seller, seller_name, entry::Item{"Plank"}, 1, good, price, 0, expires});
+        return db_.market.list_house_lots({{seller, seller_name, entry::Item{"Plank"}, 1, good, price, 0, expires}})[0];
     }
     int64_t gold(const std::string& pid) { return db_.players.profile(pid)->gold; }
 
@@ -48,15 +48,18 @@ TEST_F(MarketStoreTest, PagesFollowEverySortBothWaysWithTiesByLotId) {
     const char* sellers[] = {"ann", "Bob", "carl", "Ann"};
     std::mt19937 rng(7);
     std::vector<Lot> all;
+    std::vector<store::NewLot> batch;
     for (int i = 0; i < 150; ++i) {
         Lot l;
         l.good_name = goods[rng() % 5];
         l.seller_name = sellers[rng() % 4];
         l.price = 10 * static_cast<int64_t>(rng() % 6); // many ties
         l.price += l.price == 0;
-        l.id = lot("p" + std::to_string(i % 7), l.seller_name, l.good_name, l.price);
+        batch.push_back({"p" + std::to_string(i % 7), l.seller_name, entry::Item{"Plank"}, 1, l.good_name, l.price, 0, 1});
         all.push_back(l);
     }
+    auto listed = db_.market.list_house_lots(batch);
+    for (size_t i = 0; i < all.size(); ++i) all[i].id = listed[i];
     auto fold = [](const std::string& s) { return store::fold_name(s); };
     struct Order {
         MarketSort sort;
@@ -90,6 +93,30 @@ TEST_F(MarketStoreTest, PagesFollowEverySortBothWaysWithTiesByLotId) {
     }
 }
 
+TEST_F(MarketStoreTest, DeepPagesReadFromTheNearerEndAgree) {
+    add_player("seller", "Seller", 0);
+    add_player("buyer", "Buyer", 1'000'000'000);
+    std::vector<store::NewLot> batch;
+    for (int i = 0; i < 6050; ++i)
+        batch.push_back({"seller", "Seller", entry::Item{"Plank"}, 1, "Plank", 1 + i % 97, 0, 1'000'000});
+    auto listed = db_.market.list_house_lots(batch);
+    // Two lots leave, so the kept count has to follow.
+    ASSERT_EQ(db_.market.buy({listed[10], "seller", "buyer", 5, INT64_MAX, 0}).outcome, store::BuyOutcome::Bought);
+    ASSERT_EQ(db_.market.buy({listed[6000], "seller", "buyer", 5, INT64_MAX, 0}).outcome, store::BuyOutcome::Bought);
+
+    for (SortDirection dir : {SortDirection::Asc, SortDirection::Desc}) {
+        auto all = db_.market.page({MarketSort::Price, dir, 0, 10'000, std::nullopt});
+        ASSERT_EQ(all.size(), 6048u);
+        for (uint64_t offset : {4900u, 5000u, 5100u, 5999u, 6000u}) {
+            auto got = db_.market.page({MarketSort::Price, dir, offset, 100, std::nullopt});
+            std::vector<Lot> want(all.begin() + static_cast<long>(std::min<uint64_t>(offset, all.size())),
+                                  all.begin() + static_cast<long>(std::min<uint64_t>(offset + 100, all.size())));
+            EXPECT_EQ(ids(got), ids(want)) << "offset " << offset;
+        }
+        EXPECT_TRUE(db_.market.page({MarketSort::Price, dir, 6048, 100, std::nullopt}).empty());
+    }
+}
+
 TEST_F(MarketStoreTest, SearchTakesWildcardsLiterally) {
     int64_t pure = lot("a", "A", "100% Pure", 5);
     int64_t egg = lot("a", "A", "Dragon_Egg", 5);
@@ -105,8 +132,44 @@ TEST_F(MarketStoreTest, SearchTakesWildcardsLiterally) {
         {"100% p", {pure}},     {"x", {eggs}},          {"'", {}},
     };
     for (const Case& c : cases) {
-        auto lots = db_.market.page({MarketSort::NoSort, SortDirection::Asc, 0, 100, std::string(c.part)});
+        auto lots = db_.market.page({MarketSort::NoSort, SortDirection::Asc, 0, 100, store::NameSearch{c.part, {}}});
         EXPECT_EQ(ids(lots), c.lots) << c.part;
+    }
+}
+
+TEST_F(MarketStoreTest, SearchByNamesAgreesWhetherMatchesAreFewOrMany) {
+    // "plank" names two goods; "plank wall" has a few lots, "plank" many.
+    std::vector<store::NewLot> batch;
+    for (int i = 0; i < 2200; ++i)
+        batch.push_back({"s", "S", entry::Item{"Plank"}, 1, i % 440 ? "Plank" : "Plank Wall", 1 + i % 13, 0, 1});
+    batch.push_back({"s", "S", entry::Item{"Wood"}, 1, "Wood", 3, 0, 1});
+    auto listed = db_.market.list_house_lots(batch);
+    auto all = db_.market.page({MarketSort::Price, SortDirection::Desc, 0, 3000, std::nullopt});
+    auto named = [&](std::set<std::string> names) {
+        std::vector<int64_t> out;
+        for (const auto& l : all)
+            if (names.contains(store::fold_name(l.good_name))) out.push_back(l.id);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        store::NameSearch search;
+        std::vector<int64_t> want; // by price, descending
+    };
+    const Case cases[] = {
+        {"few: fetched by name", {"wall", {"plank wall"}}, named({"plank wall"})},
+        {"many: walked in page order", {"plank", {"plank", "plank wall"}}, named({"plank", "plank wall"})},
+        {"names unknown: walked", {"plank", {}}, named({"plank", "plank wall"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int64_t> got;
+        for (uint64_t offset = 0;; offset += 100) {
+            auto page = ids(db_.market.page({MarketSort::Price, SortDirection::Desc, offset, 100, c.search}));
+            got.insert(got.end(), page.begin(), page.end());
+            if (page.size() < 100) break;
+        }
+        EXPECT_EQ(got, c.want);
     }
 }
 
@@ -142,7 +205,8 @@ TEST_F(MarketStoreTest, ExpiryReturnsPlayersGoodsInBatchesAndLeavesTheRest) {
         return r.lot_id;
     };
     int64_t first = listed(100), second = listed(200), later = listed(10'000);
-    int64_t house = db_.market.list_house_lot({std::string(HOUSE), "House", entry::Item{"Plank"}, 4, "Plank", 9, 0, 150});
+    int64_t house =
+        db_.market.list_house_lots({{std::string(HOUSE), "House", entry::Item{"Plank"}, 4, "Plank", 9, 0, 150}})[0];
     EXPECT_TRUE(db_.players.inventory("seller").backpack.empty());
 
     EXPECT_EQ(ids(db_.market.expire_due(99, 10)), std::vector<int64_t>{}) << "nothing is due yet";

@@ -1,5 +1,9 @@
 #include "market/goods.h"
 
+#include "store/market_store.h"
+
+#include <algorithm>
+
 namespace server::market {
 
 namespace entry = common::model::market_entry;
@@ -23,6 +27,16 @@ bool is_tradable(const content::Catalogue& catalogue, const common::model::Marke
         return known && known->listed && known->ty != common::model::PENALTY_CARD_TYPE;
     }
     return catalogue.item(std::get<entry::Item>(e.base()).ty) != nullptr;
+}
+
+std::vector<std::string> folded_good_names(const content::Catalogue& catalogue) {
+    std::vector<std::string> names;
+    for (const auto& card : catalogue.cards)
+        if (card.listed && card.ty != common::model::PENALTY_CARD_TYPE) names.push_back(store::fold_name(card.get_name()));
+    for (const auto& item : catalogue.items) names.push_back(store::fold_name(item.ty));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 } // namespace server::market

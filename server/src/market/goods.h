@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server::market {
 
@@ -17,5 +18,8 @@ std::optional<std::string> good_name(const content::Catalogue& catalogue, const 
 bool is_tradable(const content::Catalogue& catalogue, const common::model::MarketEntry& entry);
 
 bool is_card(const common::model::MarketEntry& entry);
+
+// The names of every good the market trades, case-folded, sorted, once each.
+std::vector<std::string> folded_good_names(const content::Catalogue& catalogue);
 
 } // namespace server::market

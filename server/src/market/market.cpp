@@ -39,7 +39,10 @@ std::optional<int64_t> parse_lot_id(std::string_view text) {
 }
 
 Market::Market(const content::Catalogue& catalogue, store::MarketStore& store, MarketConfig config)
-    : catalogue_(catalogue), store_(store), config_(std::move(config)), rng_(std::random_device{}()) {}
+    : catalogue_(catalogue), good_names_(folded_good_names(catalogue)), store_(store), config_(std::move(config)),
+      rng_(std::random_device{}()) {
+    store_.recount_active();
+}
 
 SellOutcome Market::sell(const Seller& seller, const common::protocol::SellRequestMessage& r) {
     if (r.price < MIN_PRICE || r.price > MAX_PRICE) return general(fmt::format("price {} out of range", r.price));
@@ -90,7 +93,13 @@ std::vector<common::protocol::MarketLot> Market::page(const common::protocol::Ma
     if (filter.search) {
         std::string text = trimmed(*filter.search);
         if (text.size() > MAX_SEARCH_BYTES) return {};
-        if (!text.empty()) q.name_part = store::fold_name(text);
+        if (!text.empty()) {
+            store::NameSearch search{store::fold_name(text), {}};
+            for (const auto& name : good_names_)
+                if (name.find(search.part) != std::string::npos) search.goods.push_back(name);
+            if (search.goods.empty()) return {}; // no good is called that
+            q.search = std::move(search);
+        }
     }
     std::vector<common::protocol::MarketLot> out;
     for (auto& lot : store_.page(q)) {
@@ -124,13 +133,15 @@ Market::Upkeep Market::upkeep() {
 void Market::restock_house(int64_t now) {
     if (config_.house_lots == 0) return;
     std::lock_guard lock(house_mu_);
+    std::vector<store::NewLot> lots;
     for (uint64_t open = store_.active_lots(HOUSE_ID); open < config_.house_lots; ++open) {
         auto good = pick_house_good(catalogue_, rng_);
-        if (!good) return;
-        store_.list_house_lot({std::string(HOUSE_ID), std::string(HOUSE_NAME), good->entry, good->q,
-                               *good_name(catalogue_, good->entry), good->price, now,
-                               now + static_cast<int64_t>(HOUSE_LISTING_HOURS) * HOUR_MS});
+        if (!good) break;
+        lots.push_back({std::string(HOUSE_ID), std::string(HOUSE_NAME), good->entry, good->q,
+                        *good_name(catalogue_, good->entry), good->price, now,
+                        now + static_cast<int64_t>(HOUSE_LISTING_HOURS) * HOUR_MS});
     }
+    if (!lots.empty()) store_.list_house_lots(lots);
 }
 
 } // namespace server::market

@@ -72,6 +72,7 @@ class Market {
     void restock_house(int64_t now);
 
     const content::Catalogue& catalogue_;
+    const std::vector<std::string> good_names_; // folded
     store::MarketStore& store_;
     MarketConfig config_;
     std::mutex house_mu_; // one restock at a time

@@ -2,7 +2,7 @@
 
 #include "store/inventory_rows.h"
 
-#include <array>
+#include <algorithm>
 
 namespace server::store {
 
@@ -67,11 +67,55 @@ int64_t insert_lot(Database& db, const NewLot& lot) {
     return id;
 }
 
+void change_active_count(Database& db, int64_t delta) {
+    if (delta != 0)
+        db.prepare("UPDATE market_counts SET n = n + ?1 WHERE name = 'active'").bind_all(delta).run();
+}
+
+uint64_t active_count_locked(Database& db) {
+    auto st = db.prepare("SELECT n FROM market_counts WHERE name = 'active'");
+    return st.step() ? static_cast<uint64_t>(st.int64(0)) : 0;
+}
+
+// A page deeper than this looks at the count first: skipping index entries
+// costs time in proportion to how many.
+constexpr uint64_t DEEP_OFFSET = 5000;
+// A search matching at most this many lots fetches them by name and sorts
+// them; one matching more walks the page's order, where matches are then
+// frequent enough to fill a page soon.
+constexpr int64_t FEW_MATCHES = 2000;
+
+std::string placeholders(size_t first, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out.append(i ? ", ?" : "?").append(std::to_string(first + i));
+    return out;
+}
+
+// Lots of these goods, counted up to `cap`.
+int64_t count_goods_capped(Database& db, const std::vector<std::string>& goods, int64_t cap) {
+    auto st = db.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM market_lots WHERE state = 'active' AND good_key IN (" +
+                         placeholders(2, goods.size()) + ") LIMIT ?1) AS found");
+    st.bind(1, cap);
+    for (size_t i = 0; i < goods.size(); ++i) st.bind(static_cast<int>(i) + 2, goods[i]);
+    return st.step() ? st.int64(0) : 0;
+}
+
+std::string like_pattern(std::string_view part) {
+    std::string pattern = "%";
+    for (char c : part) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + '%';
+}
+
 uint64_t active_lots_locked(Database& db, std::string_view seller) {
     auto st = db.prepare("SELECT COUNT(*) FROM market_lots WHERE seller = ?1 AND state = 'active'");
     st.bind_all(seller);
     return st.step() ? static_cast<uint64_t>(st.int64(0)) : 0;
 }
+
+SortDirection reversed(SortDirection dir) { return dir == SortDirection::Asc ? SortDirection::Desc : SortDirection::Asc; }
 
 // The order of a page, as fixed text: nothing a client sends reaches it.
 std::string order_by(MarketSort sort, SortDirection dir) {
@@ -102,16 +146,20 @@ ListResult MarketStore::list_lot(const NewLot& lot, uint64_t max_active) {
     if (!take_good(db_, lot.seller, lot.entry, lot.q)) return {ListOutcome::NoGood, 0};
     rows::touch_inventory(db_, lot.seller, lot.listed_at);
     int64_t id = insert_lot(db_, lot);
+    change_active_count(db_, 1);
     tx.commit();
     return {ListOutcome::Listed, id};
 }
 
-int64_t MarketStore::list_house_lot(const NewLot& lot) {
+std::vector<int64_t> MarketStore::list_house_lots(const std::vector<NewLot>& lots) {
     std::lock_guard lock(db_.mutex());
     Transaction tx(db_);
-    int64_t id = insert_lot(db_, lot);
+    std::vector<int64_t> ids;
+    ids.reserve(lots.size());
+    for (const NewLot& lot : lots) ids.push_back(insert_lot(db_, lot));
+    change_active_count(db_, static_cast<int64_t>(ids.size()));
     tx.commit();
-    return id;
+    return ids;
 }
 
 BuyResult MarketStore::buy(const BuyRequest& r) {
@@ -143,6 +191,7 @@ BuyResult MarketStore::buy(const BuyRequest& r) {
     closed.bind_all(lot.id, r.buyer, fee, r.now);
     if (!closed.step()) return {BuyOutcome::NoGood, lot, 0, 0};
     closed.run();
+    change_active_count(db_, -1);
 
     if (!house) {
         rows::credit_gold(db_, lot.seller, lot.price - fee, r.gold_cap);
@@ -155,28 +204,49 @@ BuyResult MarketStore::buy(const BuyRequest& r) {
 }
 
 std::vector<Lot> MarketStore::page(const PageQuery& q) {
-    // The page is found in the index alone, then only its rows are read.
-    std::string order = order_by(q.sort, q.dir);
-    std::string sql = std::string("SELECT ").append(LOT_COLUMNS).append(" FROM market_lots WHERE id IN (SELECT id FROM market_lots WHERE state = 'active'");
-    if (q.name_part) sql += " AND good_key LIKE ?3 ESCAPE '\\'";
-    sql.append(" ORDER BY ").append(order).append(" LIMIT ?1 OFFSET ?2) ORDER BY ").append(order);
-
     std::lock_guard lock(db_.mutex());
-    auto st = db_.prepare(sql);
-    st.bind(1, rows::as_count(q.limit));
-    st.bind(2, rows::as_count(q.offset));
-    if (q.name_part) {
-        std::string pattern = "%";
-        for (char c : *q.name_part) {
-            if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-            pattern += c;
+    SortDirection dir = q.dir;
+    uint64_t offset = q.offset, limit = q.limit;
+    bool from_the_end = false;
+    if (!q.search && offset > DEEP_OFFSET) {
+        uint64_t n = active_count_locked(db_);
+        if (offset >= n) return {};
+        if (offset > n / 2) {
+            // Read from the other end: fewer entries to skip.
+            uint64_t end = std::min(n, offset + limit);
+            dir = reversed(dir);
+            limit = end - offset;
+            offset = n - end;
+            from_the_end = true;
         }
-        pattern += '%';
-        st.bind(3, pattern);
     }
+    bool by_name = q.search && !q.search->goods.empty() &&
+                   count_goods_capped(db_, q.search->goods, FEW_MATCHES + 1) <= FEW_MATCHES;
+    std::string sql = std::string("SELECT ").append(LOT_COLUMNS).append(" FROM market_lots WHERE state = 'active'");
+    if (by_name) sql.append(" AND good_key IN (").append(placeholders(3, q.search->goods.size())).append(")");
+    else if (q.search) sql += " AND good_key LIKE ?3 ESCAPE '\\'";
+    sql.append(" ORDER BY ").append(order_by(q.sort, dir)).append(" LIMIT ?1 OFFSET ?2");
+
+    auto st = db_.prepare(sql);
+    st.bind(1, rows::as_count(limit));
+    st.bind(2, rows::as_count(offset));
+    if (by_name)
+        for (size_t i = 0; i < q.search->goods.size(); ++i) st.bind(static_cast<int>(i) + 3, q.search->goods[i]);
+    else if (q.search)
+        st.bind(3, like_pattern(q.search->part));
     std::vector<Lot> lots;
     while (st.step()) lots.push_back(read_lot(st));
+    if (from_the_end) std::reverse(lots.begin(), lots.end());
     return lots;
+}
+
+void MarketStore::recount_active() {
+    std::lock_guard lock(db_.mutex());
+    Transaction tx(db_);
+    db_.prepare("UPDATE market_counts SET n = (SELECT COUNT(*) FROM market_lots WHERE state = 'active') "
+                "WHERE name = 'active'")
+        .run();
+    tx.commit();
 }
 
 uint64_t MarketStore::active_lots(std::string_view seller) {
@@ -205,6 +275,7 @@ std::vector<Lot> MarketStore::expire_due(int64_t now, size_t limit) {
             put_good(db_, lot.seller, lot.entry, lot.q);
         closed.push_back(std::move(lot));
     }
+    change_active_count(db_, -static_cast<int64_t>(closed.size()));
     tx.commit();
     return closed;
 }

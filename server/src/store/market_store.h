@@ -71,13 +71,17 @@ struct BuyResult {
     int64_t seller_earned = 0; // the price less the fee
 };
 
+struct NameSearch {
+    std::string part;               // case-folded text the good's name contains
+    std::vector<std::string> goods; // the case-folded names containing it, when known
+};
+
 struct PageQuery {
     MarketSort sort = MarketSort::NoSort;
     SortDirection dir = SortDirection::Desc;
     uint64_t offset = 0;
     uint64_t limit = 0;
-    // Case-folded text the good's name must contain.
-    std::optional<std::string> name_part;
+    std::optional<NameSearch> search;
 };
 
 // Lower-case ASCII: what names are compared and searched by.
@@ -90,8 +94,9 @@ class MarketStore {
     // Takes the good from the seller's inventory (cards from the backpack)
     // into a new lot, unless the seller already has `max_active` lots open.
     ListResult list_lot(const NewLot& lot, uint64_t max_active);
-    // A lot of the house's: nothing is taken from anyone.
-    int64_t list_house_lot(const NewLot& lot);
+    // Lots whose goods are taken from nobody (the house's stock), in one
+    // transaction; their ids in order.
+    std::vector<int64_t> list_house_lots(const std::vector<NewLot>& lots);
 
     BuyResult buy(const BuyRequest& request);
 
@@ -99,6 +104,9 @@ class MarketStore {
     // seller name, ties by lot id in the same direction.
     std::vector<Lot> page(const PageQuery& query);
     uint64_t active_lots(std::string_view seller);
+    // Counts the active lots anew, in case the kept count strayed (a file
+    // edited by hand).
+    void recount_active();
 
     // Closes up to `limit` lots whose time is up at `now` and gives their
     // goods back to their sellers; the lots closed.

@@ -49,7 +49,8 @@ CREATE TABLE inventory_items (
 )sql",
     // The market. A lot keeps its good in escrow while it is active; sold and
     // expired lots stay as the record of where the good went. The page
-    // indexes cover active lots only, in every order a page is asked for.
+    // indexes cover active lots only, in every order a page is asked for,
+    // and hold the searched name, so a search never reads the table.
     R"sql(
 CREATE TABLE market_lots (
     id          INTEGER PRIMARY KEY,
@@ -71,12 +72,19 @@ CREATE TABLE market_lots (
     fee         INTEGER,
     closed_at   INTEGER
 );
-CREATE INDEX market_newest ON market_lots (id) WHERE state = 'active';
-CREATE INDEX market_by_price ON market_lots (price, id) WHERE state = 'active';
+CREATE INDEX market_newest ON market_lots (id, good_key) WHERE state = 'active';
+CREATE INDEX market_by_price ON market_lots (price, id, good_key) WHERE state = 'active';
 CREATE INDEX market_by_good ON market_lots (good_key, id) WHERE state = 'active';
-CREATE INDEX market_by_seller_name ON market_lots (seller_key, id) WHERE state = 'active';
+CREATE INDEX market_by_seller_name ON market_lots (seller_key, id, good_key) WHERE state = 'active';
 CREATE INDEX market_by_expiry ON market_lots (expires) WHERE state = 'active';
 CREATE INDEX market_by_seller ON market_lots (seller) WHERE state = 'active';
+-- How many lots are active, kept by every change that opens or closes one:
+-- a deep page is read from whichever end is nearer.
+CREATE TABLE market_counts (
+    name TEXT PRIMARY KEY,
+    n    INTEGER NOT NULL CHECK (n >= 0)
+);
+INSERT INTO market_counts (name, n) VALUES ('active', 0);
 )sql",
 };
 
