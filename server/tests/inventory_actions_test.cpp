@@ -6,6 +6,7 @@
 #include "game/upgrade_rules.h"
 
 #include <functional>
+#include <map>
 
 namespace server::testing {
 namespace {
@@ -189,18 +190,20 @@ TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
     }
 
     // At 50 % both answers come soon; every try costs its gold, every success
-    // raises exactly one deck card.
+    // raises exactly one deck card. Footman and Imp both cost 500 at tier 1,
+    // so the tries go on with Imps once the ten Footmen are Rare.
     c->send(pkt::AdminGenGold{20'000});
     int64_t expected_gold = c->expect<pkt::OnUpdatePlayerProfile>().profile.gold;
     c->expect<pkt::ServerTitleMessage>();
-    uint64_t raised = 0, failed = 0;
-    while ((raised == 0 || failed == 0) && raised < 10 && raised + failed < 40) {
-        auto got = c->answers(pkt::RequestUpgradeCard{"Footman", Rarity::Normal, 500});
+    std::map<std::string, uint64_t> raised;
+    uint64_t failed = 0;
+    for (int tries = 0; (raised.empty() || failed == 0) && tries < 40; ++tries) {
+        std::string ty = raised["Footman"] < 10 ? "Footman" : "Imp";
+        auto got = c->answers(pkt::RequestUpgradeCard{ty, Rarity::Normal, 500});
         ASSERT_EQ(got.size(), 2u);
         if (auto* up = std::get_if<pkt::ResponseUpgradeCardSuccess>(&got[0].base())) {
-            EXPECT_EQ(std::tie(up->ty, up->old_rarity, up->new_rarity),
-                      std::make_tuple("Footman", Rarity::Normal, Rarity::Rare));
-            ++raised;
+            EXPECT_EQ(std::tie(up->ty, up->old_rarity, up->new_rarity), std::make_tuple(ty, Rarity::Normal, Rarity::Rare));
+            ++raised[ty];
         } else {
             ASSERT_TRUE(std::holds_alternative<pkt::ResponseUpgradeCardFail>(got[0].base()))
                 << TestClient::describe(got[0]);
@@ -209,7 +212,8 @@ TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
         expected_gold -= 500;
         EXPECT_EQ(std::get<pkt::OnUpdatePlayerProfile>(got[1].base()).profile.gold, expected_gold);
     }
-    EXPECT_GT(raised, 0u);
+    std::erase_if(raised, [](const auto& r) { return r.second == 0; });
+    EXPECT_FALSE(raised.empty());
     EXPECT_GT(failed, 0u);
 
     restart();
@@ -217,8 +221,10 @@ TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
     SignedIn after = sign_in(*again, "rich", "rich-key");
     EXPECT_EQ(after.profile.gold, expected_gold);
     auto deck = starter_deck();
-    deck.remove("Footman", Rarity::Normal, raised);
-    deck.add("Footman", Rarity::Rare, raised);
+    for (const auto& [ty, n] : raised) {
+        deck.remove(ty, Rarity::Normal, n);
+        deck.add(ty, Rarity::Rare, n);
+    }
     EXPECT_EQ(after.inventory.deck, deck);
     EXPECT_EQ(after.inventory.cards, starter_backpack());
 }
