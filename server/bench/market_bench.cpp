@@ -122,10 +122,11 @@ World write_world(const std::filesystem::path& db_file, const server::content::C
     int64_t now = epoch_ms();
     constexpr int SELLERS = 200;
     for (int i = 0; i < SELLERS; ++i)
-        store.players.create_account({"seller" + std::to_string(i), "Seller " + std::to_string(i), "-", now, 0, 1000});
+        store.players.create_account(
+            {"seller" + std::to_string(i), "Seller " + std::to_string(i), "-", now, 0, 1000, {}, {}, {}});
     for (int i = 0; i < buyers; ++i)
         store.players.create_account({buyer_id(i), "Buyer " + std::to_string(i), hasher.hash(buyer_id(i) + "-key"), now,
-                                      500'000'000, 1000});
+                                      500'000'000, 1000, {}, {}, {}});
 
     World w;
     std::mt19937_64 rng(42);

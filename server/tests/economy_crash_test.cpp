@@ -25,7 +25,8 @@ namespace entry = common::model::market_entry;
 const std::vector<std::string> PLAYERS = {"trader1", "trader2", "trader3", "trader4"};
 
 std::vector<std::string> process_args() {
-    std::vector<std::string> args = {"--assets", fixture_assets().string(), "--house-lots", "0"};
+    std::vector<std::string> args = {"--assets", fixture_assets().string(), "--house-lots", "0",
+                                     "--sign-ups-per-minute", "100"};
     for (const auto& p : PLAYERS) {
         args.push_back("--admin");
         args.push_back(p);

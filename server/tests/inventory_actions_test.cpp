@@ -196,14 +196,15 @@ TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
     int64_t expected_gold = c->expect<pkt::OnUpdatePlayerProfile>().profile.gold;
     c->expect<pkt::ServerTitleMessage>();
     std::map<std::string, uint64_t> raised;
-    uint64_t failed = 0;
-    for (int tries = 0; (raised.empty() || failed == 0) && tries < 40; ++tries) {
+    uint64_t succeeded = 0, failed = 0;
+    for (int tries = 0; (succeeded == 0 || failed == 0) && tries < 40; ++tries) {
         std::string ty = raised["Footman"] < 10 ? "Footman" : "Imp";
         auto got = c->answers(pkt::RequestUpgradeCard{ty, Rarity::Normal, 500});
         ASSERT_EQ(got.size(), 2u);
         if (auto* up = std::get_if<pkt::ResponseUpgradeCardSuccess>(&got[0].base())) {
             EXPECT_EQ(std::tie(up->ty, up->old_rarity, up->new_rarity), std::make_tuple(ty, Rarity::Normal, Rarity::Rare));
             ++raised[ty];
+            ++succeeded;
         } else {
             ASSERT_TRUE(std::holds_alternative<pkt::ResponseUpgradeCardFail>(got[0].base()))
                 << TestClient::describe(got[0]);
@@ -212,8 +213,7 @@ TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
         expected_gold -= 500;
         EXPECT_EQ(std::get<pkt::OnUpdatePlayerProfile>(got[1].base()).profile.gold, expected_gold);
     }
-    std::erase_if(raised, [](const auto& r) { return r.second == 0; });
-    EXPECT_FALSE(raised.empty());
+    EXPECT_GT(succeeded, 0u);
     EXPECT_GT(failed, 0u);
 
     restart();
