@@ -5,10 +5,13 @@
 //   - the median and 99th percentile of one action (a play or a pass, with
 //     its packets taken), and of copying a running match.
 // Goals: at least 2,000 matches a second; at most 20 us for an action.
+// Rates are per second of this thread's CPU time, so a machine shared with
+// other work still reports what one core of it does.
 #include "random_player.h"
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +25,12 @@ constexpr int64_t START = 1'700'000'000'000;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+double thread_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 double percentile(std::vector<double>& v, double q) {
     std::sort(v.begin(), v.end());
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
@@ -32,14 +41,14 @@ template <class Make> void matches_per_second(const char* what, Make make, doubl
     uint64_t seed = 1;
     int matches = 0;
     long moves = 0;
-    const auto t0 = Clock::now();
-    while (seconds_since(t0) < seconds) {
+    const double t0 = thread_cpu_seconds();
+    while (thread_cpu_seconds() - t0 < seconds) {
         Match m = make(seed);
         Rng rng(seed++);
         moves += play_out(m, rng, START);
         ++matches;
     }
-    const double s = seconds_since(t0);
+    const double s = thread_cpu_seconds() - t0;
     std::printf("%-52s %9.0f matches/s  (%d matches, %.1f moves each)\n", what, matches / s, matches,
                 static_cast<double>(moves) / matches);
 }

@@ -1,13 +1,14 @@
 // Inside a match: the state, the rules that change it and the packets that
-// report each change. Match (match.h) is the public face; nothing outside
-// server/src/duel includes this header.
+// report each change. Match (match.h) is the public face and holds one Engine;
+// nothing else should use this header.
 //
-//   table.cpp      moving, spawning, destroying and changing cards, each with
-//                  the mutations every seat may see
+//   table.cpp      packets; moving, spawning, destroying and changing cards,
+//                  each with the mutations every seat may see
 //   effects.cpp    card effects and their triggers
 //   abilities.cpp  round abilities
 //   flow.cpp       bids, rounds, turns, time-outs, the end
-//   chat.cpp       player lines and the server's "sys" lines
+//   chat.cpp       the players' lines and the server's "sys" lines
+//   match.cpp      the inputs: who may do what, and the refusals
 #pragma once
 
 #include "duel/output.h"
@@ -49,6 +50,10 @@ class Engine {
     void mutate(Seat seat, GameMutation m);
     void mutate_both(const GameMutation& m);
     void flush(); // pending mutations of each seat become one GameStateMutation
+    void refuse(Seat seat, std::string_view reason); // a Danger notice to that player
+
+    // ---- chat (chat.cpp) --------------------------------------------------------
+    void player_line(Seat seat, std::string_view text);
     void sys_line(std::string text);
 
     // ---- cards and zones (table.cpp) -----------------------------------------

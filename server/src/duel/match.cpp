@@ -5,7 +5,6 @@
 #include "duel/match.h"
 
 #include "duel/numbers.h"
-#include "util/utf8.h"
 
 #include <fmt/format.h>
 
@@ -17,7 +16,6 @@ namespace server::duel {
 namespace packet = common::protocol::packet;
 namespace incoming = common::protocol::incoming;
 namespace mut = common::protocol::mutation;
-using common::model::ServerMessageType;
 
 namespace {
 
@@ -42,16 +40,6 @@ std::optional<size_t> best_hero(const std::vector<Card>& deck) {
         if (cv > bv || (cv == bv && c.ty < b.ty)) best = i;
     }
     return best;
-}
-
-std::string clean_chat_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (u >= 0x20 && u != 0x7f) out.push_back(ch);
-    }
-    return out;
 }
 
 } // namespace
@@ -110,15 +98,11 @@ std::optional<Seat> Match::seat_of(const Id& player) const {
 
 namespace {
 
-void refuse(detail::Engine& e, Seat seat, std::string_view reason) {
-    e.send(seat, packet::ServerTitleMessage{ServerMessageType::Danger, std::string(reason)});
-}
-
 // A refused hand card goes back into the player's fan: a card they hold is
 // moved back to their hand; any other id gets an empty list, which still
 // makes the client lay its zones out again.
 void refuse_hand_card(detail::Engine& e, Seat seat, const Id& card, std::string_view reason) {
-    refuse(e, seat, reason);
+    e.refuse(seat, reason);
     std::vector<common::protocol::GameMutation> back;
     for (CardIx c : e.s.side(seat).hand)
         if (e.s.ids[c] == card) back.push_back(mut::MoveCard{card, e.location(Zone::Hand, seat)});
@@ -140,12 +124,12 @@ void Match::bid(Seat seat, const Id& match, int64_t amount, int64_t now) {
     MatchState& s = e_.s;
     if (s.phase == Phase::Finished) return;
     Side& side = s.side(seat);
-    if (match != s.match_id) return refuse(e_, seat, "That is not your current match");
-    if (s.phase != Phase::Bidding) return refuse(e_, seat, "The bids are closed");
-    if (side.bid) return refuse(e_, seat, "Your bid is already placed");
+    if (match != s.match_id) return e_.refuse(seat, "That is not your current match");
+    if (s.phase != Phase::Bidding) return e_.refuse(seat, "The bids are closed");
+    if (side.bid) return e_.refuse(seat, "Your bid is already placed");
     if (std::find(VALID_BIDS.begin(), VALID_BIDS.end(), amount) == VALID_BIDS.end())
-        return refuse(e_, seat, "That bid is not on the list");
-    if (side.gold && amount > *side.gold) return refuse(e_, seat, "You do not have that much gold");
+        return e_.refuse(seat, "That bid is not on the list");
+    if (side.gold && amount > *side.gold) return e_.refuse(seat, "You do not have that much gold");
     side.bid = amount;
     e_.send(other(seat), packet::GameEnemyPlacedBid{});
     if (s.side(other(seat)).bid) e_.close_bids();
@@ -164,27 +148,27 @@ void Match::play(Seat seat, const Id& match, const IncomingCard& card, int64_t n
         return refuse_hand_card(e_, seat, hand_card->id, "You do not hold that card");
     }
     if (const auto* hero = std::get_if<incoming::HeroCard>(&card.base())) {
-        if (match != s.match_id) return refuse(e_, seat, "That is not your current match");
+        if (match != s.match_id) return e_.refuse(seat, "That is not your current match");
         if (side.hero_state == HeroState::None || s.ids[*side.hero] != hero->id)
-            return refuse(e_, seat, "That is not your hero");
-        if (side.hero_state != HeroState::InSlot) return refuse(e_, seat, "Your hero has already been played");
+            return e_.refuse(seat, "That is not your hero");
+        if (side.hero_state != HeroState::InSlot) return e_.refuse(seat, "Your hero has already been played");
         if (auto why = turn_refusal(s, seat); !why.empty()) {
             // The client gave its hero up when it sent it: both sides lose it,
             // so what the player sees stays what the server holds.
             side.hero_state = HeroState::Lost;
-            return refuse(e_, seat, fmt::format("{}: your hero is lost for this match", why));
+            return e_.refuse(seat, fmt::format("{}: your hero is lost for this match", why));
         }
         return e_.play_hero(seat);
     }
-    refuse(e_, seat, "The Penalty card is only played by the server");
+    e_.refuse(seat, "The Penalty card is only played by the server");
 }
 
 void Match::pass(Seat seat, const Id& match, int64_t now) {
     e_.advance(now);
     MatchState& s = e_.s;
     if (s.phase == Phase::Finished) return;
-    if (match != s.match_id) return refuse(e_, seat, "That is not your current match");
-    if (auto why = turn_refusal(s, seat); !why.empty()) return refuse(e_, seat, why);
+    if (match != s.match_id) return e_.refuse(seat, "That is not your current match");
+    if (auto why = turn_refusal(s, seat); !why.empty()) return e_.refuse(seat, why);
     e_.pass_turn(seat);
 }
 
@@ -199,19 +183,8 @@ void Match::chat(Seat seat, const Id& match, std::string_view text, int64_t now)
     e_.advance(now);
     MatchState& s = e_.s;
     if (s.phase == Phase::Finished) return;
-    if (match != s.match_id) return refuse(e_, seat, "That is not your current match");
-    if (!common::is_valid_utf8(text)) return refuse(e_, seat, "That message is not valid text");
-    std::string line = clean_chat_text(text);
-    if (line.empty()) return;
-    if (line.size() > e_.rules.chat_max_bytes) return refuse(e_, seat, "That message is too long");
-    // A virtual-clock token bucket: `free_at` runs ahead of the clock by one
-    // interval per line and may lead it by at most the burst.
-    ChatAllowance& allowance = s.side(seat).chat;
-    const int64_t interval = e_.rules.chat_interval_ms;
-    if (allowance.free_at - now > interval * (e_.rules.chat_burst - 1))
-        return refuse(e_, seat, "Not so fast: one message a second");
-    allowance.free_at = std::max(allowance.free_at, now) + interval;
-    e_.send_both(packet::Chat{s.match_id, {s.player_id(seat), now, std::move(line)}});
+    if (match != s.match_id) return e_.refuse(seat, "That is not your current match");
+    e_.player_line(seat, text);
 }
 
 void Match::advance(int64_t now) { e_.advance(now); }

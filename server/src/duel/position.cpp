@@ -1,8 +1,6 @@
 // Positions in and out of a match.
 #include "duel/match.h"
 
-#include <fmt/format.h>
-
 #include <stdexcept>
 
 namespace server::duel {

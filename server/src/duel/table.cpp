@@ -48,6 +48,10 @@ void Engine::mutate_both(const GameMutation& m) {
     mutate(1, m);
 }
 
+void Engine::refuse(Seat seat, std::string_view reason) {
+    send(seat, packet::ServerTitleMessage{common::model::ServerMessageType::Danger, std::string(reason)});
+}
+
 void Engine::flush() {
     if (!emit) return;
     for (Seat seat : {Seat{0}, Seat{1}}) {
