@@ -226,6 +226,9 @@ void Engine::time_out() {
 }
 
 void Engine::end_round() {
+    // No turn starts after the last play of a round, so the calculated cards
+    // catch up with the final table here: the round is scored on what it shows.
+    recompute_all();
     const int64_t a = score(0);
     const int64_t b = score(1);
     common::model::GameResult r = result::Draw{};

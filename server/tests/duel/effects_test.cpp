@@ -182,6 +182,29 @@ TEST(CardTriggerTest, EachTriggerFiresWhenItShould) {
     for (const PlayCase& c : cases) run(c);
 }
 
+TEST(CardTriggerTest, TheLastPlayOfARoundCountsForCalculatedCards) {
+    // B has passed; A's last card ends the round without another turn, and
+    // B's counter must still see it before the round is scored.
+    auto book = make_book();
+    Position p = make_position(*book, {.a_hand = {"Plain"}, .b_row = {"Counter", "Elf"}});
+    p.sides[1].passed = true;
+    Match m = Match::from_position(book, p, 1, 1000, Mode::Packets);
+    auto views = seat_views(m);
+    m.play(0, Id::of("m1"), incoming::Card{Id::of("ah1")}, 1001);
+    Output out = m.take_output();
+    feed(views, out);
+    EXPECT_EQ(mutations_of(out.packets[1]), "reveal ah1 Plain Row(A) | row br1 atk=1/1");
+    const auto& ends = out.packets[0];
+    const auto end = std::find_if(ends.begin(), ends.end(), [](const Packet& pk) {
+        return std::holds_alternative<common::protocol::packet::GameRoundEnd>(pk.base());
+    });
+    ASSERT_NE(end, ends.end());
+    // 1 + 1 + 2 against A's 1 debuff; A's 3 against 1 + 2.
+    EXPECT_EQ(std::get<common::protocol::packet::GameRoundEnd>(end->base()).result,
+              (common::model::GameResult{common::model::result::Winner{Id::of("B"), 3, 0}}));
+    EXPECT_MIRRORS_AGREE(views, m);
+}
+
 TEST(CardTriggerTest, OnRoundStartFiresFromTheHeroSlot) {
     auto book = make_book();
     Position p = make_position(*book, {.a_hand = {"Plain"}, .a_deck = {"Elf", "Brute", "Plain"}, .b_hand = {"Plain"}});
