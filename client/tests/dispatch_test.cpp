@@ -53,22 +53,28 @@ std::vector<Packet> every_variant(std::index_sequence<I...>) {
 
 // ---- Routing ------------------------------------------------------------------------
 
-TEST_F(Dispatch, EveryPacketNotHandledHereWaitsForThePvpScreen) {
+TEST_F(Dispatch, EveryMatchPacketWaitsForThePvpScreen) {
+    // Tags the dispatch hands to the PvP screen; of those the screen keeps only what a match is made of.
     std::set<std::size_t> to_pvp{0, 1, 2, 4, 6, 8, 42, 43, 44, 46, 47, 49, 50, 52, 54, 55, 56, 57, 60, 62, 63};
     for (std::size_t tag = 13; tag <= 31; ++tag) to_pvp.insert(tag);
+    const std::set<std::size_t> kept{18, 19, 20, 21, 23, 25, 26, 29, 30, 63};
 
     const auto packets = every_variant(std::make_index_sequence<64>{});
     for (const Packet& p : packets) {
         const std::size_t before = pvp_->incoming_size();
+        const auto state_before = state();
         receive(p);
-        EXPECT_EQ(pvp_->incoming_size() - before, to_pvp.contains(p.index()) ? 1u : 0u)
+        EXPECT_EQ(pvp_->incoming_size() - before, kept.contains(p.index()) ? 1u : 0u)
             << common::protocol::packet_name(p) << " (tag " << p.index() << ")";
+        if (to_pvp.contains(p.index()) && p.index() != 21) {
+            EXPECT_EQ(state(), state_before) << common::protocol::packet_name(p) << " changed the state";
+        }
     }
     // Arrival order is kept.
     const auto queued = pvp_->take_incoming();
-    ASSERT_EQ(queued.size(), to_pvp.size());
+    ASSERT_EQ(queued.size(), kept.size());
     std::size_t i = 0;
-    for (const std::size_t tag : to_pvp) EXPECT_EQ(queued[i++].index(), tag);
+    for (const std::size_t tag : kept) EXPECT_EQ(queued[i++].index(), tag);
 }
 
 TEST_F(Dispatch, MatchFoundWhileSearchingSwitchesToPvpAndAsksForNothing) {
@@ -89,7 +95,8 @@ TEST_F(Dispatch, MatchFoundWhileSearchingSwitchesToPvpAndAsksForNothing) {
     EXPECT_TRUE(logged("State SearchGame -> Pvp"));
 }
 
-TEST_F(Dispatch, SellConfirmationAndSearchNoticeOnlyReachThePvpQueue) {
+TEST_F(Dispatch, SellConfirmationAndSearchNoticeAreDroppedWithATraceRecord) {
+    common::log::init(log_, common::log::Level::Trace);
     app_->set_state(AppStateKind::Market);
     (void)sent();
     receive(packet::MarketSellOk{common::model::Id::of("lot")});
@@ -97,9 +104,9 @@ TEST_F(Dispatch, SellConfirmationAndSearchNoticeOnlyReachThePvpQueue) {
     EXPECT_EQ(state(), AppStateKind::Market);
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(app_->pending_events().empty());
-    EXPECT_EQ(pvp_->incoming_size(), 2u);
-    pvp_->consume_net();
     EXPECT_EQ(pvp_->incoming_size(), 0u);
+    EXPECT_TRUE(logged("TRACE client::scene::pvp] Dropped MarketSellOk: no match uses it"));
+    EXPECT_TRUE(logged("TRACE client::scene::pvp] Dropped GameSearching: no match uses it"));
 }
 
 // ---- Global state -----------------------------------------------------------------------

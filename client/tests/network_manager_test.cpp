@@ -37,6 +37,7 @@
 #include "scene/pvp/pvp_scene.h"
 #include "scene/wiki.h"
 #include "scratch_dir.h"
+#include "log_capture.h"
 #include "scripted_peer.h"
 #include "whole_run_container.h"
 
@@ -51,46 +52,6 @@ using client::testing::PeerConnection;
 using client::testing::ScriptedPeer;
 using common::log::Level;
 using common::protocol::Packet;
-
-// Log records gathered from every thread; the logger writes each line in one call.
-class LogCapture : public std::streambuf {
-public:
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text_.find('\n', start)) != std::string::npos; start = end + 1) {
-            out.push_back(text_.substr(start, end - start));
-        }
-        return out;
-    }
-    std::string text() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        text_.clear();
-    }
-
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        std::lock_guard lock(mutex_);
-        text_.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            std::lock_guard lock(mutex_);
-            text_.push_back(traits_type::to_char_type(c));
-        }
-        return traits_type::not_eof(c);
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-};
 
 // "WARN  client::network] Reconnecting": what a line holds after its time stamp.
 std::string record(Level level, std::string_view target, std::string_view message) {

@@ -104,6 +104,7 @@ public:
     void post_notice(NoticeRequest notice);         // any thread
     std::vector<NoticeRequest> pending_notices() const;  // the notices not yet shown, oldest first
     void post_effect(Effect effect);                // main thread
+    std::vector<Effect> effects() const;            // a copy of the flying pictures, in order
     void set_leaders(std::vector<common::protocol::LeaderBoardRow> rows);
     std::vector<common::protocol::LeaderBoardRow> leaders() const;
     // Shows a loader with `text` (already translated) centred at half the

@@ -182,6 +182,11 @@ void App::post_effect(Effect effect) {
     effects_.push_back(std::move(effect));
 }
 
+std::vector<Effect> App::effects() const {
+    std::lock_guard lock(effects_mutex_);
+    return effects_;
+}
+
 void App::set_leaders(std::vector<common::protocol::LeaderBoardRow> rows) {
     std::lock_guard lock(leaders_mutex_);
     leaders_ = std::move(rows);
