@@ -44,6 +44,7 @@
 #include "render/renderer.h"
 #include "scene/auth_scene.h"
 #include "scene/main_menu.h"
+#include "shell_command.h"
 #include "whole_run_container.h"
 
 namespace {
@@ -114,37 +115,6 @@ void save_screen(const std::string& file_name) {
     UnloadImage(image);
     std::cout << "picture: " << out.string() << "\n";
 }
-
-// A shell command run beside the frame loop, so the window keeps answering X while it runs.
-class Command {
-public:
-    explicit Command(const std::string& line) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Command() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Command(const Command&) = delete;
-    Command& operator=(const Command&) = delete;
-
-    // The exit status once the command has ended.
-    std::optional<int> status() {
-        int raw = 0;
-        if (!status_ && pid_ > 0 && waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
 
 // The App, the network manager and both scenes, with the stream's far end read back as packets.
 class SceneRig {

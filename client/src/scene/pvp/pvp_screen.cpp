@@ -219,7 +219,14 @@ void PvpScene::render_column(MatchState& s) {
 
 void PvpScene::render_moving_pieces(const MatchState& s) {
     auto& rl = renderer::rl();
-    // A hovered or held row card lies over its neighbours.
+    // The hero resting in its corner lies under a long row rather than hiding
+    // the row's last cards; under the mouse or in the hand it comes on top.
+    const std::optional<RenderCard>& hero = s.table.local().hero;
+    const bool hero_on_top = hero && (hero->hovered || hero->dragged);
+    if (hero && !hero_on_top) card::render_card(rl, *hero);
+
+    // A card held up to be read lies over everything else on the table: its
+    // neighbours, the hand fanned over the row and the hero beside it.
     std::vector<const RenderCard*> raised;
     for (const table::ClientCardCollection* row : {&s.table.opponent().row, &s.table.local().row}) {
         for (const RenderCard& card : *row) {
@@ -230,7 +237,6 @@ void PvpScene::render_moving_pieces(const MatchState& s) {
             }
         }
     }
-    for (const RenderCard* card : raised) card::render_card(rl, *card);
 
     {
         std::lock_guard lock(coins_mutex_);
@@ -246,10 +252,12 @@ void PvpScene::render_moving_pieces(const MatchState& s) {
         if (card.hovered) rl.cursor_kind = 2;
     }
 
-    if (const auto& hero = s.table.local().hero) {
+    if (hero_on_top) {
         if (hero->dragged) fill(drop_zone(rl.screen), kHighlight);
         card::render_card(rl, *hero);
     }
+
+    for (const RenderCard* card : raised) card::render_card(rl, *card);
 }
 
 void PvpScene::render_windows() {

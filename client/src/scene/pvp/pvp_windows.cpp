@@ -17,6 +17,7 @@
 #include "render/renderer.h"
 #include "scene/pvp/pvp_layout.h"
 #include "scene/pvp/pvp_scene.h"
+#include "scene/pvp/pvp_windows.h"
 #include "util/fatal.h"
 
 namespace client::scene::pvp {
@@ -42,48 +43,63 @@ void centred_text(RlBackend& rl, std::string_view font, std::string_view text, C
 
 void veil(const RlBackend& rl, Color color) { DrawRectangleRec(Rect{0, 0, rl.screen.x, rl.screen.y}.to_rectangle(), color); }
 
-GuiEntity bid_button(std::int32_t layer, std::int64_t amount) {
-    renderer::GuiText label;
-    label.text = std::to_string(amount);
-    label.font = "play-30";
-    label.padding = {0, 10, 10, 0};
-    label.color = kGold;
-    label.hover_color = kGold;
-    label.layer = layer;
-    return renderer::gui::Button{std::move(label),
-                                 renderer::gui::Image{"coin", 24, 24, 5, 5},
-                                 layer,
-                                 {0, 10, 10, 0},
-                                 2.5f,
-                                 kGrey,
-                                 2.0f,
-                                 WHITE,
-                                 kBidButtonHover};
-}
-
-// A big button whose margin takes no room beside its neighbours.
-GuiEntity final_button(std::int32_t layer, std::string label) {
-    GuiEntity button = renderer::gui_big_button(layer, std::move(label));
-    std::get<renderer::gui::Button>(button).margin = {};
-    return button;
-}
-
 float row_width(const std::vector<GuiEntity>& row, float line_height) {
     return renderer::gui_render_entities(row, false, true, 0, 0, line_height).cursor.x;
 }
 
 }  // namespace
 
+// ---- Geometry and button rows ---------------------------------------------------------------
+
+Rect bid_window_rect(Point screen) {
+    const float w = screen.x * 0.65f;
+    const float h = screen.y * 0.55f;
+    return {screen.x / 2 - w / 2, screen.y / 2 - h / 2, w, h};
+}
+
+std::vector<GuiEntity> bid_buttons(std::int32_t layer, std::int64_t gold) {
+    std::vector<GuiEntity> row;
+    for (const std::int64_t amount : affordable_bids(gold)) {
+        renderer::GuiText label;
+        label.text = std::to_string(amount);
+        label.font = "play-30";
+        label.padding = {0, 10, 10, 0};
+        label.color = kGold;
+        label.hover_color = kGold;
+        label.layer = layer;
+        row.push_back(renderer::gui::Button{std::move(label), renderer::gui::Image{"coin", 24, 24, 5, 5}, layer,
+                                            renderer::Padding{0, 10, 10, 0}, 2.5f, kGrey, 2.0f, WHITE,
+                                            kBidButtonHover});
+        row.push_back(renderer::gui::Space{5});
+    }
+    return row;
+}
+
+Point bid_buttons_origin(Rect window) { return {window.x + 40, window.y + window.h / 2 + 40}; }
+
+Rect chat_window_rect(Point screen) { return {screen.x - 100, 100, 700, 400}; }
+
+Rect final_window_rect(Point screen) { return {screen.x / 2 - 500, screen.y / 2 - 300, 1000, 600}; }
+
+std::vector<GuiEntity> final_buttons(std::int32_t layer, const std::string& retry, const std::string& inventory,
+                                     const std::string& main_menu) {
+    // Big buttons whose margin takes no room beside their neighbours.
+    std::vector<GuiEntity> row;
+    for (const std::string* label : {&retry, &inventory, &main_menu}) {
+        if (!row.empty()) row.push_back(renderer::gui::Space{24});
+        row.push_back(renderer::gui_big_button(layer, *label));
+        std::get<renderer::gui::Button>(row.back()).margin = {};
+    }
+    return row;
+}
+
 // ---- Bid --------------------------------------------------------------------------------------
 
 void PvpScene::render_bid_window() {
     auto& rl = renderer::rl();
     const auto app = container_->get<app::App>();
-    const float w = rl.screen.x * 0.65f;
-    const float h = rl.screen.y * 0.55f;
-    rl.gui_create_window("pvp_bid", anim::Animation::default_bubble(),
-                         {rl.screen.x / 2 - w / 2, rl.screen.y / 2 - h / 2, w, h}, false, false, false, std::nullopt,
-                         false, false);
+    rl.gui_create_window("pvp_bid", anim::Animation::default_bubble(), bid_window_rect(rl.screen), false, false, false,
+                         std::nullopt, false, false);
     std::optional<std::int64_t> chosen;
     const renderer::WindowResult shown = renderer::gui_render_window("pvp_bid", [&](Rect r) {
         std::int64_t placed = 0;
@@ -115,14 +131,10 @@ void PvpScene::render_bid_window() {
         if (placed != 0) {
             centred_text(rl, "play-30", "Bid done! Now waiting for opponent", kInk, rule_at);
         } else {
-            std::vector<GuiEntity> buttons;
             const std::span<const std::int64_t> amounts = affordable_bids(profile->gold);
-            for (const std::int64_t amount : amounts) {
-                buttons.push_back(bid_button(rl.gui_layer, amount));
-                buttons.push_back(renderer::gui::Space{5});
-            }
-            const renderer::GuiRow row =
-                renderer::gui_render_entities(buttons, false, false, r.x + 40, r.y + r.h / 2 + 40, 40);
+            const Point origin = bid_buttons_origin(r);
+            const renderer::GuiRow row = renderer::gui_render_entities(bid_buttons(rl.gui_layer, profile->gold), false,
+                                                                       false, origin.x, origin.y, kBidButtonLine);
             for (std::size_t i = 0; i < amounts.size(); ++i) {
                 if (row.results[2 * i].clicked()) {
                     chosen = amounts[i];
@@ -198,8 +210,8 @@ void PvpScene::render_chat_window() {
     const float content_h = std::max(kChatLine * static_cast<float>(lines), kChatMinHeight);
     if (!rl.windows.contains("pvp_chat")) {
         // Folded at first: only its "Chat" tab shows, at the right edge.
-        rl.gui_create_window("pvp_chat", anim::Animation(), {rl.screen.x - 100, 100, 700, 400}, false, true, true,
-                             "Chat", true, false);
+        rl.gui_create_window("pvp_chat", anim::Animation(), chat_window_rect(rl.screen), false, true, true, "Chat",
+                             true, false);
         if (const auto panel = rl.scroll_panels.find("pvp_chat_panel"); panel != rl.scroll_panels.end()) {
             panel->second.scroll = {0, -content_h};
         }
@@ -310,9 +322,8 @@ void PvpScene::render_final_window() {
     veil(rl, kFinalVeil);
     if (!rl.windows.contains("pvp_done")) {
         rl.play_sound(outcome.won ? "gui_win" : "gui_fail", 1.0f);
-        rl.gui_create_window("pvp_done", anim::Animation::default_bubble(),
-                             {rl.screen.x / 2 - 500, rl.screen.y / 2 - 300, 1000, 600}, true, false, false,
-                             std::nullopt, false, true);
+        rl.gui_create_window("pvp_done", anim::Animation::default_bubble(), final_window_rect(rl.screen), true, false,
+                             false, std::nullopt, false, true);
     }
 
     std::optional<AppState> chosen;
@@ -348,12 +359,11 @@ void PvpScene::render_final_window() {
 
         render_round_results(state_, {r.x, r.y + 278, r.w, r.h});
 
-        const std::vector<GuiEntity> buttons{final_button(layer, rl.trans("retry")), renderer::gui::Space{24},
-                                             final_button(layer, rl.trans("main_menu.inventory.title")),
-                                             renderer::gui::Space{24}, final_button(layer, rl.trans("main_menu.title"))};
-        const float buttons_w = row_width(buttons, 50);
-        const renderer::GuiRow row =
-            renderer::gui_render_entities(buttons, false, false, r.x + r.w / 2 - buttons_w / 2, r.y + 480, 50);
+        const std::vector<GuiEntity> buttons = final_buttons(
+            layer, rl.trans("retry"), rl.trans("main_menu.inventory.title"), rl.trans("main_menu.title"));
+        const float buttons_w = row_width(buttons, kFinalButtonLine);
+        const renderer::GuiRow row = renderer::gui_render_entities(buttons, false, false, r.x + r.w / 2 - buttons_w / 2,
+                                                                   r.y + kFinalButtonsTop, kFinalButtonLine);
         if (row.results[0].clicked()) chosen = AppStateKind::PvpSelect;
         if (row.results[2].clicked()) chosen = AppStateKind::Inventory;
         if (row.results[4].clicked()) chosen = AppStateKind::MainMenu;
