@@ -20,15 +20,22 @@ inline double thread_cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Seconds the platform layer spent inside OpenGL since the previous call (0
-// when the platform's counters are not available, e.g. over a system raylib).
-inline double gl_seconds_since_last_call() {
+// Time the platform layer spent inside OpenGL since the previous call: wall
+// seconds, and this thread's CPU seconds in the same calls (0 when the
+// platform's counters are not available, e.g. over a system raylib).
+struct GlTime {
+    double wall = 0;
+    double cpu = 0;
+};
+inline GlTime gl_time_since_last_call() {
 #ifdef BRASSWICK_PLATFORM_HOOKS
-    return brasswick::platform::hooks::TakeRenderStats().glSeconds;
+    const auto stats = brasswick::platform::hooks::TakeRenderStats();
+    return {stats.glSeconds, stats.glCpuSeconds};
 #else
-    return 0;
+    return {};
 #endif
 }
+inline double gl_seconds_since_last_call() { return gl_time_since_last_call().wall; }
 
 inline int run_benchmarks(int argc, char** argv) {
     double load[1] = {0};

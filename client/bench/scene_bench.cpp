@@ -4,16 +4,24 @@
 // and render, EndDrawing. Without a GPU, OpenGL is Mesa's llvmpipe, which
 // rasterises on the CPU, so the scene's share is reported apart:
 //
-//   cpu_us   this thread's CPU time in the scene's update and render
-//   own_us   their wall time minus what OpenGL took inside them
-//   gl_us    OpenGL submission inside them (the rest of the driver's work
-//            lands in EndDrawing, inside the benchmark's own frame time)
+//   cpu_us      this thread's CPU time in the scene's update and render
+//   own_cpu_us  that CPU time less the CPU time spent inside OpenGL calls:
+//               the client's own work per frame
+//   gl_cpu_us   this thread's CPU time inside OpenGL submission
+//   own_us      their wall time minus what OpenGL took inside them
+//   gl_us       OpenGL submission inside them, wall time (the rest of the
+//               driver's work lands in EndDrawing, inside the benchmark's own
+//               frame time)
 //
 //   Scene/main_menu   the menu over its wall of catalogue cards, which swaps
 //                     a card every 3 seconds.
 //   Scene/showroom    the showroom scrolled 40 pixels a frame from the top
 //                     towards the end (page_px tall), through the listed cards
 //                     of the catalogue at full size.
+//   Scene/pvp         a full match table: ten cards in hand, eight in each row,
+//                     both decks and the opponent's hand, the hero, fifteen
+//                     coins flying to the bank (launched again as they land),
+//                     the round ability panel and the chat open with 40 lines.
 //
 // Faces are composed before timing, as after a bundle load.
 
@@ -29,6 +37,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +50,7 @@
 #include "raylib.h"
 #include "render/renderer.h"
 #include "scene/main_menu.h"
+#include "scene/pvp/pvp_scene.h"
 #include "scene/wiki.h"
 #include "service/service_container.h"
 
@@ -87,6 +97,7 @@ struct Services {
         container->insert(network);
         container->insert(menu);
         container->insert(showroom);
+        container->insert(pvp);
         for (Card& card : load_catalogue()) app->store_card(std::move(card));
         common::model::PlayerProfile profile;
         profile.gold = 12345;
@@ -96,6 +107,7 @@ struct Services {
             using client::app::LoadStage;
             global.loaded = {LoadStage::Connection, LoadStage::Init, LoadStage::VideoAssets, LoadStage::ServerAssets};
             global.state = client::app::AppStateKind::MainMenu;
+            global.player_id = "me";
         });
     }
 
@@ -109,6 +121,7 @@ struct Services {
         std::make_shared<client::scene::main_menu::MainMenuScene>(container);
     std::shared_ptr<client::scene::wiki::WikiScene> showroom =
         std::make_shared<client::scene::wiki::WikiScene>(container);
+    std::shared_ptr<client::scene::pvp::PvpScene> pvp = std::make_shared<client::scene::pvp::PvpScene>(container);
 };
 
 Services& services() {
@@ -121,25 +134,31 @@ struct SceneShare {
     double cpu = 0;
     double wall = 0;
     double gl = 0;
+    double gl_cpu = 0;
 };
 
 void draw_frame(client::app::Scene& scene, SceneShare& share) {
     BeginDrawing();
     ClearBackground(BLACK);
-    gl_seconds_since_last_call();
+    gl_time_since_last_call();
     const auto wall_start = std::chrono::steady_clock::now();
     const double cpu_start = thread_cpu_seconds();
     scene.update(GetFrameTime());
     scene.render();
     share.cpu += thread_cpu_seconds() - cpu_start;
     share.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-    share.gl += gl_seconds_since_last_call();
+    const GlTime gl = gl_time_since_last_call();
+    share.gl += gl.wall;
+    share.gl_cpu += gl.cpu;
     EndDrawing();
     rl().reset_frame_gui_state();
 }
 
 void report(benchmark::State& state, const SceneShare& share) {
     state.counters["cpu_us"] = benchmark::Counter(share.cpu * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["own_cpu_us"] =
+        benchmark::Counter((share.cpu - share.gl_cpu) * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["gl_cpu_us"] = benchmark::Counter(share.gl_cpu * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["own_us"] = benchmark::Counter((share.wall - share.gl) * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["gl_us"] = benchmark::Counter(share.gl * 1e6, benchmark::Counter::kAvgIterations);
 }
@@ -179,8 +198,105 @@ void BM_Showroom(benchmark::State& state) {
     state.counters["page_px"] = end + static_cast<float>(kHeight);
 }
 
+// ---- The match table ---------------------------------------------------------------------
+
+namespace packet = common::protocol::packet;
+using common::model::Id;
+using common::model::Location;
+
+// The listed cards that are not heroes, and one hero.
+struct Deal {
+    std::vector<Card> cards;
+    Card hero;
+};
+
+Deal deal() {
+    Deal d;
+    for (const Card& card : load_catalogue()) {
+        if (card.kinds.contains(common::model::CardKind::Hero)) {
+            d.hero = card;
+        } else if (card.listed) {
+            d.cards.push_back(card);
+        }
+    }
+    return d;
+}
+
+void start_full_match(client::scene::pvp::PvpScene& pvp) {
+    const Deal d = deal();
+    const auto card = [&](std::size_t i) { return d.cards[i % d.cards.size()]; };
+    packet::GameFound found;
+    found.msg.id = Id{"bench"};
+    found.msg.profiles = {{Id{"me"}, {Id{"me"}, "Bench", 1000, 0, 0, 0}}, {Id{"bot"}, {Id{"bot"}, "Bot", 800, 0, 0, 0}}};
+    found.msg.bid_timeout = 20;
+    pvp.push_incoming(found);
+    packet::GameStarted started;
+    started.msg.id = Id{"bench"};
+    started.msg.turn = {Id{"me"}, std::numeric_limits<std::int64_t>::max()};
+    started.msg.bank = 2000;
+    started.msg.player_id = Id{"me"};
+    started.msg.enemy_id = Id{"bot"};
+    started.msg.round_ability = common::model::ability::BuffAttackKind{common::model::CardKind::Human, 2};
+    started.msg.player_hero = std::pair{Id{"hero"}, d.hero};
+    pvp.push_incoming(started);
+    packet::GameRoundStart round;
+    for (std::size_t i = 0; i < 10; ++i) {
+        round.msg.player_hand.add(Id{"h" + std::to_string(i)}, card(i));
+        round.msg.enemy_hand.push_back(Id{"e" + std::to_string(i)});
+    }
+    for (std::size_t i = 0; i < 14; ++i) {
+        round.msg.player_deck.add(Id{"d" + std::to_string(i)}, card(i + 30));
+        round.msg.enemy_deck.push_back(Id{"f" + std::to_string(i)});
+    }
+    round.msg.round_ability = started.msg.round_ability;
+    pvp.push_incoming(round);
+    packet::GameStateMutation rows;
+    for (std::size_t i = 0; i < 8; ++i) {
+        rows.mutations.push_back(common::protocol::mutation::SpawnCard{
+            Id{"r" + std::to_string(i)}, card(i + 10), Location{common::model::location::Row{Id{"me"}}},
+            Location{common::model::location::Void{}}});
+        rows.mutations.push_back(common::protocol::mutation::SpawnCard{
+            Id{"o" + std::to_string(i)}, card(i + 20), Location{common::model::location::Row{Id{"bot"}}},
+            Location{common::model::location::Void{}}});
+    }
+    pvp.push_incoming(rows);
+    for (int i = 0; i < 40; ++i) {
+        pvp.push_incoming(packet::Chat{Id{"bench"}, {Id{i % 3 == 0 ? "sys" : "bot"}, 0, "line " + std::to_string(i)}});
+    }
+}
+
+void BM_Pvp(benchmark::State& state) {
+    client::scene::pvp::PvpScene& pvp = *services().pvp;
+    start_full_match(pvp);
+    SceneShare warm_up;
+    draw_frame(pvp, warm_up);  // takes the packets in and opens the chat
+    auto& chat = rl().windows.at("pvp_chat");
+    chat.minimised = false;
+    chat.rect.x = static_cast<float>(kWidth) - chat.rect.w - 20;
+    // Three seconds of 60 Hz updates: every card lands in its place.
+    client::scene::pvp::TurnInput away;
+    away.mouse = {-500, -500};
+    away.screen = rl().screen;
+    for (int i = 0; i < 180; ++i) pvp.update_turn(1.0f / 60, away);
+    for (int i = 0; i < 5; ++i) draw_frame(pvp, warm_up);  // composes the faces
+
+    SceneShare share;
+    std::size_t coins = 0;
+    for (auto _ : state) {
+        if (pvp.coins().size() < client::scene::pvp::PvpScene::kCoins) pvp.launch_coins();
+        coins += pvp.coins().size();
+        draw_frame(pvp, share);
+    }
+    report(state, share);
+    const auto s = pvp.state();
+    state.counters["hand"] = static_cast<double>(s.table.local().hand.size());
+    state.counters["rows"] = static_cast<double>(s.table.local().row.size() + s.table.opponent().row.size());
+    state.counters["coins"] = benchmark::Counter(static_cast<double>(coins), benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_MainMenu)->Name("Scene/main_menu")->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_Showroom)->Name("Scene/showroom")->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BM_Pvp)->Name("Scene/pvp")->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 }  // namespace
 

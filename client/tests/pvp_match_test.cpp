@@ -279,7 +279,8 @@ TEST_F(PvpMatch, ScriptedMatchFromFoundToFinished) {
     double_click.double_click = true;
     double_click.left_pressed = true;
     pvp_->update_turn(kFrame, double_click);
-    const auto play = server_->receive_if([](const Packet& p) { return std::holds_alternative<packet::GamePlayCard>(p); });
+    const auto play =
+        server_->receive_if([](const Packet& p) { return std::holds_alternative<packet::GamePlayCard>(p); });
     ASSERT_TRUE(play);
     EXPECT_EQ(std::get<packet::GamePlayCard>(*play),
               (packet::GamePlayCard{Id{"m1"}, common::protocol::incoming::Card{Id{top}}}));
@@ -295,7 +296,8 @@ TEST_F(PvpMatch, ScriptedMatchFromFoundToFinished) {
         mutation::ApplyEffectNext{},
         mutation::MoveCard{Id{"d1"}, Location{location::Hand{Id{"me"}}}},
         mutation::ChangeHandCard{Id{"c1"}, change::SetAttack{7, 1}},
-        mutation::SpawnCard{Id{"s1"}, card_of("sheep", 1), Location{location::Row{Id{"me"}}}, Location{location::Void{}}},
+        mutation::SpawnCard{Id{"s1"}, card_of("sheep", 1), Location{location::Row{Id{"me"}}},
+                            Location{location::Void{}}},
         mutation::SwapPlayedCard{Id{"s1"}, Id{"e1"}},
         mutation::DestroyCard{Id{"e2"}},
         mutation::NewBank{80},

@@ -248,7 +248,8 @@ TEST_F(PvpSceneTest, HeroIsPlayedOnlyOnTheLocalPlayersTurn) {
         const auto plays = only<packet::GamePlayCard>(sent());
         if (mine) {
             ASSERT_EQ(plays.size(), 1u);
-            EXPECT_EQ(plays[0].card, (common::protocol::IncomingCard{common::protocol::incoming::HeroCard{Id{"hero"}}}));
+            EXPECT_EQ(plays[0].card,
+                      (common::protocol::IncomingCard{common::protocol::incoming::HeroCard{Id{"hero"}}}));
             EXPECT_FALSE(pvp_->state().table.local().hero) << "the server places the played hero";
         } else {
             EXPECT_TRUE(plays.empty());
@@ -278,7 +279,9 @@ TEST_F(PvpSceneTest, SpacePassesOnlyOnTheLocalTurnWithTheChatFolded) {
         auto& rl = client::renderer::rl();
         rl.gui_remove_window("pvp_chat");
         start_match(1, c.mover);
-        if (c.chat_exists) rl.gui_create_window("pvp_chat", {}, {1500, 100, 700, 400}, false, true, true, "Chat", c.folded, false);
+        if (c.chat_exists) {
+            rl.gui_create_window("pvp_chat", {}, {1500, 100, 700, 400}, false, true, true, "Chat", c.folded, false);
+        }
         TurnInput space = idle();
         space.space_pressed = true;
         pvp_->update_turn(kFrame, space);

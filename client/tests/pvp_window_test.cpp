@@ -256,8 +256,9 @@ public:
     // Pressed at `from`, carried through the middle of the way to `to`, let go there.
     void drag(Point from, Point to) {
         const Point mid = (from + to) * 0.5f;
-        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.2 mousedown 1 sleep 0.4 mousemove --window {{w}} {} {} "
-                            "sleep 0.3 mousemove --window {{w}} {} {} sleep 0.4 mouseup 1 sleep 0.2",
+        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.2 mousedown 1 sleep 0.4 "
+                            "mousemove --window {{w}} {} {} sleep 0.3 "
+                            "mousemove --window {{w}} {} {} sleep 0.4 mouseup 1 sleep 0.2",
                             from.x, from.y, mid.x, mid.y, to.x, to.y));
     }
     void key(const char* name) { xdotool(fmt::format("keydown {} sleep 0.4 keyup {} sleep 0.2", name, name)); }

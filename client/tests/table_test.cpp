@@ -289,7 +289,8 @@ TEST_F(TableTest, HandAndDeckFlightsFromTheOrigin) {
     table.reset_smart({location::Deck{Id{"me"}}}, kView);
     const RenderCard& flying = table.opponent().deck[0];
     EXPECT_EQ(flying.position, (Point{500, 500}));
-    EXPECT_EQ(last_leg(flying.animation), (Waypoint{way_from_location(std::string("me"), location::Deck{Id{"them"}}, kView), 1.2f}));
+    const Way their_deck = way_from_location(std::string("me"), location::Deck{Id{"them"}}, kView);
+    EXPECT_EQ(last_leg(flying.animation), (Waypoint{their_deck, 1.2f}));
     EXPECT_EQ(flying.arrival_actions, std::vector<std::uint8_t>{0});
     // Deck cards without a pending move are left alone.
     RenderCard resting = card("resting");

@@ -306,8 +306,9 @@ void EndDrawing(void)
     rlDrawRenderBatchActive();
 
     double swapStart = NowSeconds();
+    double swapCpuStart = ThreadCpuSeconds();
     glfwSwapBuffers(gCore.window);
-    AddGlSeconds(NowSeconds() - swapStart);
+    AddGlSeconds(NowSeconds() - swapStart, ThreadCpuSeconds() - swapCpuStart);
 
     gTime.current = GetTime();
     gTime.draw = gTime.current - gTime.previous;

@@ -18,6 +18,7 @@ struct RenderStats {
     long long flushes;          // batches submitted
     long long drawCalls;        // glDrawElements calls
     long long vertices;         // vertices submitted
+    double glCpuSeconds;        // this thread's CPU time inside the same calls
 };
 RenderStats TakeRenderStats();
 

@@ -70,7 +70,8 @@ void ForgetGlyphLookup(const GlyphInfo *glyphs);    // glyph array freed
 //------------------------------------------------------------------------------------
 // Timing of GL submission, for the frame benchmark
 //------------------------------------------------------------------------------------
-void AddGlSeconds(double seconds);
+void AddGlSeconds(double seconds, double cpuSeconds);  // wall and this thread's CPU time in OpenGL
 double NowSeconds();                // monotonic clock
+double ThreadCpuSeconds();          // CPU time of the calling thread
 
 } // namespace brasswick::platform

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace brasswick::platform {
 
@@ -92,6 +93,7 @@ struct ImmediateState {
 
 struct Stats {
     double glSeconds = 0;
+    double glCpuSeconds = 0;
     long long flushes = 0, drawCalls = 0, vertices = 0;
 };
 
@@ -130,6 +132,7 @@ void SubmitToGl(const RenderBatch &batch, void *)
     Renderer &r = gRenderer;
     if (!r.ready) return;
     double start = NowSeconds();
+    double cpuStart = ThreadCpuSeconds();
 
     glUseProgram(r.shader);
     const int *locs = (r.shaderLocs != nullptr)? r.shaderLocs : r.defaultLocs;
@@ -153,6 +156,7 @@ void SubmitToGl(const RenderBatch &batch, void *)
     glBindTexture(GL_TEXTURE_2D, 0);
 
     gStats.glSeconds += NowSeconds() - start;
+    gStats.glCpuSeconds += ThreadCpuSeconds() - cpuStart;
     gStats.flushes++;
     gStats.drawCalls += batch.CallCount();
     gStats.vertices += batch.VertexCount();
@@ -216,7 +220,18 @@ double NowSeconds()
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-void AddGlSeconds(double seconds) { gStats.glSeconds += seconds; }
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void AddGlSeconds(double seconds, double cpuSeconds)
+{
+    gStats.glSeconds += seconds;
+    gStats.glCpuSeconds += cpuSeconds;
+}
 
 bool InitRenderer(int framebufferWidth, int framebufferHeight)
 {
@@ -349,7 +364,7 @@ void PushQuadColors(unsigned texture, const QuadCorners &corners, const QuadUv &
 namespace hooks {
 RenderStats TakeRenderStats()
 {
-    RenderStats s{ gStats.glSeconds, gStats.flushes, gStats.drawCalls, gStats.vertices };
+    RenderStats s{ gStats.glSeconds, gStats.flushes, gStats.drawCalls, gStats.vertices, gStats.glCpuSeconds };
     gStats = Stats{};
     return s;
 }

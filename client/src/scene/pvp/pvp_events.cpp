@@ -154,7 +154,7 @@ void PvpScene::on_game_started(const common::protocol::GameStartedMessage& start
     s.bank = started.bank;
     s.items.reset();
     s.table.local().hero.reset();
-    if (started.player_hero) s.table.local().hero = RenderCard::of(started.player_hero->second, started.player_hero->first.text);
+    if (const auto& hero = started.player_hero) s.table.local().hero = RenderCard::of(hero->second, hero->first.text);
     s.round_started_at = now;
     s.round_ability = started.round_ability;
     s.table.local().owner_id = started.player_id.text;
@@ -165,6 +165,11 @@ void PvpScene::on_game_started(const common::protocol::GameStartedMessage& start
     }
     s.current_move.update(started.turn, now);
 
+    launch_coins();
+}
+
+void PvpScene::launch_coins() {
+    const auto& rl = renderer::rl();
     const float w = rl.screen.x;
     const float h = rl.screen.y;
     const anim::Way bank{kCoinBankOffset.x, h / 2 + kCoinBankOffset.y, 1.0f, 0.0f};
@@ -348,7 +353,8 @@ void PvpScene::swap_played_cards(const Id& first, const Id& second) {
     for (const Id* id : {&first, &second}) {
         for (const bool local : {true, false}) {
             table::ClientCardCollection& row = local ? table.local().row : table.opponent().row;
-            const auto found = std::find_if(row.begin(), row.end(), [&](const RenderCard& c) { return c.id == id->text; });
+            const auto found =
+                std::find_if(row.begin(), row.end(), [&](const RenderCard& c) { return c.id == id->text; });
             if (found == row.end()) continue;
             taken.push_back({std::move(*found), local});
             row.erase(found);

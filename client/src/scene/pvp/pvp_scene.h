@@ -80,6 +80,8 @@ public:
     // ---- 2. Server events
     // One change of a card's numbers or rarity, with its flying effect.
     void apply_change(card::RenderCard& card, const common::protocol::ChangeCard& change);
+    // The start of a match's coins: kCoins of them fly from random points to the bank.
+    void launch_coins();
 
     // ---- 3. Turn flow and input
     // The update with this frame's input given.

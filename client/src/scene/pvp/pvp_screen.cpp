@@ -159,8 +159,7 @@ void PvpScene::render_column(MatchState& s) {
 
     fill({kColumnLeft, 0, kColumnWidth, h}, kColumnBackground);
     // The marked half belongs to the player whose move it is.
-    fill(s.my_turn() ? renderer::Rect{kColumnLeft, p, kColumnWidth, p} : renderer::Rect{kColumnLeft, 0, kColumnWidth, p},
-         kHighlight);
+    fill({kColumnLeft, s.my_turn() ? p : 0, kColumnWidth, p}, kHighlight);
     DrawLineEx({kColumnLeft, 0}, {kColumnLeft, h}, 6, kGold);
     DrawLineEx({kColumnLeft + kColumnWidth, 0}, {kColumnLeft + kColumnWidth, h}, 6, kGold);
 

@@ -67,7 +67,8 @@ void PvpScene::update_turn(float dt, const TurnInput& input) {
     std::lock_guard lock(state_mutex_);
     if (input.resized && state_.phase == GamePhase::GameInProgress) lay_out_all();
     send_pass_if_due(input);
-    if (state_.round_started_at && unix_millis_now() >= saturating_add(*state_.round_started_at, kRoundAbilityShownMs)) {
+    const auto& started = state_.round_started_at;
+    if (started && unix_millis_now() >= saturating_add(*started, kRoundAbilityShownMs)) {
         state_.show_round_ability = false;
     }
 }
@@ -215,7 +216,8 @@ void PvpScene::update_coins(float dt) {
         coin.done = coin.animation.is_finished();
     }
     // One landed coin leaves per frame.
-    const auto landed = std::find_if(coins_.rbegin(), coins_.rend(), [](const Coin& c) { return c.animation.is_finished(); });
+    const auto landed =
+        std::find_if(coins_.rbegin(), coins_.rend(), [](const Coin& c) { return c.animation.is_finished(); });
     if (landed != coins_.rend()) coins_.erase(std::next(landed).base());
 }
 

@@ -41,7 +41,9 @@ void centred_text(RlBackend& rl, std::string_view font, std::string_view text, C
     rl.render_text(font, text, color, centre - size * 0.5f);
 }
 
-void veil(const RlBackend& rl, Color color) { DrawRectangleRec(Rect{0, 0, rl.screen.x, rl.screen.y}.to_rectangle(), color); }
+void veil(const RlBackend& rl, Color color) {
+    DrawRectangleRec(Rect{0, 0, rl.screen.x, rl.screen.y}.to_rectangle(), color);
+}
 
 float row_width(const std::vector<GuiEntity>& row, float line_height) {
     return renderer::gui_render_entities(row, false, true, 0, 0, line_height).cursor.x;
@@ -348,10 +350,12 @@ void PvpScene::render_final_window() {
                             renderer::gui::Space{24}});
             width += rl.get_text_size(change, "play-60").x + 108;
         }
-        for (const common::model::CraftItemStack& won : state_.items.value_or(std::vector<common::model::CraftItemStack>{})) {
+        const std::vector<common::model::CraftItemStack> none;
+        for (const common::model::CraftItemStack& won : state_.items ? *state_.items : none) {
             // An item the catalogue lacks is shown as the server sent it.
             const card::RenderCraftItem item(app->get_item_by(won.item.ty).value_or(won.item), won.num);
-            rewards.push_back(renderer::gui::Item{item.name, item.tex_name, std::nullopt, won.num, false, 72, item.item});
+            rewards.push_back(
+                renderer::gui::Item{item.name, item.tex_name, std::nullopt, won.num, false, 72, item.item});
             rewards.push_back(renderer::gui::Space{32});
             width += 104;
         }
