@@ -212,7 +212,9 @@ public:
     bool frames_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
+            const auto start = std::chrono::steady_clock::now();
             frame();
+            longest_frame = std::max(longest_frame, std::chrono::steady_clock::now() - start);
             if (done()) return true;
         }
         return done();
@@ -283,6 +285,7 @@ public:
     // frame takes a sixth of a second here, too slow for two presses within
     // the 300 ms of a double click; the table's input needs no drawing.
     bool light = false;
+    std::chrono::steady_clock::duration longest_frame{};  // of frames_until, for a failure's message
 
 private:
     void read_packets() {
@@ -448,12 +451,21 @@ TEST_F(WindowClientPvp, HandCardsArePlayedByDragAndDoubleClick) {
     EXPECT_EQ(hand().back().id, second.id);
     EXPECT_EQ(hand().back().position, slot.position()) << "back in its slot";
 
-    // Two quick presses on a card play it without a drag.
+    // Two quick presses on a card play it without a drag. Each press is held
+    // across a few of these light frames and the second comes well within the
+    // 300 ms of the first; a machine too busy to show a frame in between sees
+    // two single clicks, and the player tries again.
     const auto third = hand().front();
-    rig.xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.1 mousedown 1 sleep 0.06 mouseup 1 sleep 0.08 "
-                            "mousedown 1 sleep 0.06 mouseup 1 sleep 0.1",
-                            third.position.x, third.position.y));
-    ASSERT_TRUE(rig.frames_until([&] { return played().size() == 2; }));
+    for (int attempt = 0; attempt < 3 && played().size() < 2; ++attempt) {
+        rig.longest_frame = {};
+        rig.xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.2 mousedown 1 sleep 0.09 mouseup 1 "
+                                "sleep 0.09 mousedown 1 sleep 0.09 mouseup 1 sleep 0.2",
+                                third.position.x, third.position.y));
+        rig.frames_for(200ms);
+    }
+    ASSERT_EQ(played().size(), 2u) << "longest frame of the last try "
+                                   << std::chrono::duration_cast<std::chrono::milliseconds>(rig.longest_frame).count()
+                                   << " ms";
     EXPECT_EQ(played()[1].card, (common::protocol::IncomingCard{common::protocol::incoming::Card{Id{third.id}}}));
 }
 

@@ -4,6 +4,7 @@
 // ignores the creation afterwards) and drawn every frame it is due.
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 
 #include "app/app.h"
 #include "card/card_texts.h"
-#include "log/log.h"
 #include "network/network_manager.h"
 #include "render/gui.h"
 #include "render/renderer.h"
