@@ -153,6 +153,18 @@ TEST_F(PvpSceneTest, ResultNoticeFollowsTheWinnerNotTheScore) {
     EXPECT_FALSE(app_->has_inventory()) << "won items wait for no inventory";
 }
 
+TEST_F(PvpSceneTest, RoundResultsWindowLeftOpenEndsWithTheMatch) {
+    // The last round's results arrive, their window opens, and the result follows.
+    start_match(1);
+    auto& rl = client::renderer::rl();
+    rl.gui_create_window("pvp_round", {}, {0, 0, 800, 250}, true, false, false, std::nullopt, false, true);
+    ASSERT_EQ(rl.gui_layer, 1);
+    pvp_->push_incoming(packet::GameFinished{});
+    pvp_->consume_net();
+    EXPECT_FALSE(rl.windows.contains("pvp_round"));
+    EXPECT_EQ(rl.gui_layer, 0) << "the final window's buttons are then first seen at the layer they will be used in";
+}
+
 // ---- Turn input -------------------------------------------------------------------------------
 
 TEST_F(PvpSceneTest, ModalWindowLightsCardsButHoldsThemDown) {

@@ -108,7 +108,7 @@ void PvpScene::apply_packet(const common::protocol::Packet& incoming, app::App& 
                 state_.round_results.push_back(p.result);
                 state_.show_round_results = true;
             } else if constexpr (std::is_same_v<P, packet::GameFinished>) {
-                on_game_finished(p.msg, app);
+                on_game_finished(p.msg, app, rl);
             } else if constexpr (std::is_same_v<P, packet::Chat>) {
                 on_chat(p.message, rl);
             }
@@ -238,7 +238,12 @@ void PvpScene::on_round_start(const common::protocol::GameRoundStartMessage& sta
     lay_out_all();
 }
 
-void PvpScene::on_game_finished(const common::protocol::GameFinishedMessage& finished, app::App& app) {
+void PvpScene::on_game_finished(const common::protocol::GameFinishedMessage& finished, app::App& app,
+                                renderer::RlBackend& rl) {
+    // The last round's results are shown in the final window; their own
+    // window is no longer drawn, and left open it would keep the GUI layer up
+    // and the final window's buttons dead in every later match.
+    rl.gui_remove_window("pvp_round");
     MatchState& s = state_;
     if (!finished.winner) {
         post(app, ServerMessageType::Info, "Draw!");

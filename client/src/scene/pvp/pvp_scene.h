@@ -103,7 +103,8 @@ private:
     void on_game_found(const common::protocol::GameFoundMessage& found, app::App& app);
     void on_game_started(const common::protocol::GameStartedMessage& started, renderer::RlBackend& rl);
     void on_round_start(const common::protocol::GameRoundStartMessage& start, renderer::RlBackend& rl);
-    void on_game_finished(const common::protocol::GameFinishedMessage& finished, app::App& app);
+    void on_game_finished(const common::protocol::GameFinishedMessage& finished, app::App& app,
+                          renderer::RlBackend& rl);
     void on_chat(const common::protocol::ChatMessage& message, renderer::RlBackend& rl);
     void apply_mutation(const common::protocol::GameMutation& mutation, renderer::RlBackend& rl);
     void move_card(const common::model::Id& id, const common::model::Location& to,
