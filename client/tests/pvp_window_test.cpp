@@ -4,9 +4,9 @@
 // frames while this process runs them, and what the screen sends is read
 // from the other end of the network manager's stream.
 //
-// WindowPvp leaves pictures of the screen in the build tree (pvp_bid.png,
-// pvp_table.png, pvp_round_results.png, pvp_final.png) for a person to look
-// at; WindowClientPvp drives the screen with real input.
+// WindowPvp checks each phase's picture and leaves it in the build tree
+// (pvp_bid.png, pvp_table.png, pvp_round_results.png, pvp_final.png) for a
+// person to look at; WindowClientPvp drives the screen with real input.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -37,8 +38,10 @@
 #include "raylib.h"
 #include "render/gui.h"
 #include "render/renderer.h"
+#include "scene/pvp/pvp_layout.h"
 #include "scene/pvp/pvp_scene.h"
 #include "scene/pvp/pvp_windows.h"
+#include "card_window.h"
 #include "scene_window_env.h"
 #include "shell_command.h"
 #include "table/table_layout.h"
@@ -86,15 +89,6 @@ void ensure_window() {
         rl().load_shaders();
     }
     scene_test::load_bundle();
-}
-
-void save_screen(const std::string& file_name) {
-    const fs::path out = fs::path(BRASSWICK_TEST_OUTPUT_DIR) / file_name;
-    fs::create_directories(out.parent_path());
-    Image image = LoadImageFromScreen();
-    ASSERT_NE(stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4), 0) << out;
-    UnloadImage(image);
-    std::cout << "picture: " << out.string() << "\n";
 }
 
 // The App, the network manager and the match screen, the client signed in as
@@ -331,13 +325,58 @@ protected:
 
 // ---- Pictures ---------------------------------------------------------------------------------
 
-TEST_F(WindowPvp, MatchPictures) {
+// Each phase as a player sees it, checked where it matters and left as
+// pvp_bid.png, pvp_table.png, pvp_round_results.png and pvp_final.png: the
+// bid window alone on the wood, the full table with the turn marker on the
+// player's half and the opponent's hand as backs where its fan lies, the
+// round results over a darkened table, the final window with its title.
+TEST_F(WindowPvp, EachPhaseShowsWhatBelongsToIt) {
     PvpRig rig;
+    const auto picture = [&](const char* file) {
+        Image image{};
+        rig.before_swap = [&] { image = LoadImageFromScreen(); };
+        rig.frame();
+        rig.before_swap = nullptr;
+        const fs::path out = fs::path(BRASSWICK_TEST_OUTPUT_DIR) / file;
+        fs::create_directories(out.parent_path());
+        EXPECT_NE(stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4), 0) << out;
+        return image;
+    };
+    const auto pixel = [](const Image& image, Point at) {
+        return GetImageColor(image, static_cast<int>(at.x), static_cast<int>(at.y));
+    };
+    const auto light = [&](const Image& image, Point at) {
+        const Color c = pixel(image, at);
+        return c.r + c.g + c.b;
+    };
+    // Mean brightness over an area, so that the wood's grain does not decide.
+    const auto mean_light = [&](const Image& image, Rect area) {
+        long sum = 0;
+        int n = 0;
+        for (float y = area.y; y < area.y + area.h; y += 2) {
+            for (float x = area.x; x < area.x + area.w; x += 2, ++n) sum += light(image, {x, y});
+        }
+        return static_cast<int>(sum / std::max(n, 1));
+    };
+    // Mean per-pixel difference over an area between two pictures.
+    const auto difference = [&](const Image& a, const Image& b, Rect area) {
+        long sum = 0;
+        int n = 0;
+        for (float y = area.y; y < area.y + area.h; y += 2) {
+            for (float x = area.x; x < area.x + area.w; x += 2, ++n) sum += std::abs(light(a, {x, y}) - light(b, {x, y}));
+        }
+        return static_cast<int>(sum / std::max(n, 1));
+    };
+    const float w = rl().screen.x;
+    const float h = rl().screen.y;
+    const Point column_top{10, h / 4};          // left of the labels, in each half of the column
+    const Point column_bottom{10, 3 * h / 4};
+    const Rect fan_middle{w / 2 - 30, 170, 60, 60};  // the middle of the opponent's fan
+    const Rect open_table{w - 340, 170, 60, 60};     // wood that no card or window covers
+
     rig.found();
     ASSERT_TRUE(rig.window_settled("pvp_bid"));
-    rig.before_swap = [] { save_screen("pvp_bid.png"); };
-    rig.frame();
-    rig.before_swap = nullptr;
+    const Image bid = picture("pvp_bid.png");
 
     // A full table in the middle of a round: ten cards in hand, eight in each row.
     rig.start_match(10);
@@ -352,16 +391,23 @@ TEST_F(WindowPvp, MatchPictures) {
     for (int i = 0; i < 3; ++i) rig.receive(packet::Chat{Id{"m1"}, {Id{i == 1 ? "bot" : "me"}, 0, "good luck"}});
     rig.receive(packet::Chat{Id{"m1"}, {Id{"sys"}, 0, "Round 1 begins"}});
     rig.advance(3.0f);
-    rig.before_swap = [] { save_screen("pvp_table.png"); };
-    rig.frame();
-    rig.before_swap = nullptr;
+    // The round's ability has dropped in and sinks slowly while the round begins.
+    ASSERT_TRUE(rig.frames_until([] {
+        const auto window = rl().windows.find("pvp_round_ability");
+        return window != rl().windows.end() && window->second.rect.y >= 200;
+    }));
+    const Image table = picture("pvp_table.png");
+    EXPECT_GT(light(bid, column_bottom), light(table, column_bottom) + 60) << "no column before the match starts";
+    EXPECT_GT(pixel(table, column_bottom).r, pixel(table, column_top).r + 20)
+        << "the turn marker tints the half of the player to move";
+    EXPECT_GT(difference(table, bid, fan_middle), 60)
+        << "the opponent's backs lie where their fan is, turned about their centres";
 
     rig.receive(packet::GameRoundEnd{common::model::result::Winner{Id{"me"}, 41, 27}});
     rig.frame();
     ASSERT_TRUE(rig.window_settled("pvp_round"));
-    rig.before_swap = [] { save_screen("pvp_round_results.png"); };
-    rig.frame();
-    rig.before_swap = nullptr;
+    const Image round = picture("pvp_round_results.png");
+    EXPECT_LT(mean_light(round, open_table) * 2, mean_light(table, open_table)) << "the table lies under a dark veil";
 
     packet::GameFinished finished;
     finished.msg.winner = common::model::PlayerPublicProfile{Id{"me"}, "Ada", 1027, 15, 10, 5};
@@ -375,8 +421,13 @@ TEST_F(WindowPvp, MatchPictures) {
     rig.pvp->with_state([](MatchState& s) { s.round_started_at = now_ms() - 10'001; });
     rig.frame();
     ASSERT_TRUE(rig.window_settled("pvp_done"));
-    rig.before_swap = [] { save_screen("pvp_final.png"); };
-    rig.frame();
+    const Image final_window = picture("pvp_final.png");
+    const Rect done = client::scene::pvp::final_window_rect(rl().screen);
+    EXPECT_GT(card_test::count_near(final_window, static_cast<int>(done.x), static_cast<int>(done.y),
+                                    static_cast<int>(done.w), 140, client::scene::pvp::kGreen, 10),
+              500)
+        << "\"You won!\" in green";
+    for (const Image& image : {bid, table, round, final_window}) UnloadImage(image);
 }
 
 // ---- Real input -----------------------------------------------------------------------------------
