@@ -8,8 +8,7 @@
 
 namespace server::bots {
 
-Choice flat_monte_carlo(const Situation& situation, duel::Rng& rng, const Budget& budget, const Policy& policy,
-                        uint32_t default_its) {
+Choice choose_epic(const Situation& situation, duel::Rng& rng, const Budget& budget) {
     const WorldMaker maker(situation);
     std::vector<Choice> choices = plan_round(situation, maker, rng);
     if (choices.size() == 1) return choices.front();
@@ -17,7 +16,7 @@ Choice flat_monte_carlo(const Situation& situation, duel::Rng& rng, const Budget
     std::vector<double> wins(choices.size(), 0.0);
     std::vector<uint32_t> tries(choices.size(), 0);
     std::vector<duel::Move> scratch;
-    Allowance allowance(budget, default_its);
+    Allowance allowance(budget, default_iterations(Rarity::Epic));
     bool more = true;
     while (more) {
         // Every choice meets the same world and the same luck, so their
@@ -28,7 +27,7 @@ Choice flat_monte_carlo(const Situation& situation, duel::Rng& rng, const Budget
             duel::Match m = world;
             m.apply(WorldMaker::to_move(m, choices[i]), 0);
             duel::Rng r(luck);
-            wins[i] += play_out(m, ME, r, scratch, policy);
+            wins[i] += play_out(m, ME, r, scratch);
             ++tries[i];
         }
     }
@@ -39,10 +38,4 @@ Choice flat_monte_carlo(const Situation& situation, duel::Rng& rng, const Budget
     return choices[best];
 }
 
-} // namespace server::bots
-
-namespace server::bots {
-Choice choose_epic(const Situation& situation, duel::Rng& rng, const Budget& budget) {
-    return flat_monte_carlo(situation, rng, budget, Policy{}, default_iterations(Rarity::Epic));
-}
 } // namespace server::bots

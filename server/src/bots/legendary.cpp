@@ -6,11 +6,16 @@
 
 namespace server::bots {
 
+namespace {
+// Play-out policies by seat: the bot's own play and its model of the opponent.
+constexpr std::array<Policy, 2> PLAYOUT_POLICIES{};
+} // namespace
+
 Choice choose_legendary(const Situation& situation, duel::Rng& rng, const Budget& budget) {
     const WorldMaker maker(situation);
     std::vector<Choice> choices = plan_round(situation, maker, rng);
     if (choices.size() == 1) return choices.front();
-    SearchTree tree(maker, std::move(choices), Policy{});
+    SearchTree tree(maker, std::move(choices), PLAYOUT_POLICIES);
     Allowance allowance(budget, default_iterations(Rarity::Legendary));
     tree.search(rng, allowance);
     return tree.best();

@@ -95,13 +95,14 @@ Move quick_move(const duel::Match& world, duel::Rng& rng, std::vector<Move>& mov
     return moves[rng.below(static_cast<uint32_t>(pool))];
 }
 
-double play_out(duel::Match& world, Seat seat, duel::Rng& rng, std::vector<Move>& scratch, const Policy& policy) {
+double play_out(duel::Match& world, Seat seat, duel::Rng& rng, std::vector<Move>& scratch,
+                const std::array<Policy, 2>& policies) {
     // Rounds end after a bounded number of plays, so a match has a bounded
     // number of moves; the cap only guards against a world the rules cannot move.
     for (int step = 0; step < 1000 && !world.finished(); ++step) {
         world.legal_moves(scratch);
         if (scratch.empty()) break;
-        world.apply(quick_move(world, rng, scratch, policy), 0);
+        world.apply(quick_move(world, rng, scratch, policies[world.state().mover]), 0);
     }
     return result_for(world, seat);
 }

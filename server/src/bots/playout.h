@@ -8,6 +8,7 @@
 #include "duel/match.h"
 #include "duel/rng.h"
 
+#include <array>
 #include <vector>
 
 namespace server::bots {
@@ -30,8 +31,9 @@ duel::Move quick_move(const duel::Match& world, duel::Rng& rng, std::vector<duel
                       const Policy& policy = {});
 
 // Plays the world to the end of the match; 1 when `seat` wins, 0.5 for a draw, 0 when it loses.
+// `policies` by seat.
 double play_out(duel::Match& world, duel::Seat seat, duel::Rng& rng, std::vector<duel::Move>& scratch,
-                const Policy& policy = {});
+                const std::array<Policy, 2>& policies = {});
 
 // The score of a finished match for `seat`.
 double result_for(const duel::Match& world, duel::Seat seat);

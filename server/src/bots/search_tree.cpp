@@ -10,6 +10,10 @@ namespace {
 
 // Exploration of the UCB rule for results in [0, 1].
 constexpr double EXPLORATION = 0.7;
+// Iterations that share one sampled world: making a world costs about a
+// play-out, copying one next to nothing, and the opponent's answers still
+// differ from one iteration to the next.
+constexpr uint32_t WORLD_USES = 4;
 
 uint64_t mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
 
@@ -27,8 +31,8 @@ uint64_t move_key(const duel::Match& world, const duel::Move& move) {
     return h * 4 + 3; // never 1 or 2
 }
 
-SearchTree::SearchTree(const WorldMaker& maker, std::vector<Choice> candidates, Policy policy)
-    : maker_(maker), candidates_(std::move(candidates)), policy_(policy) {
+SearchTree::SearchTree(const WorldMaker& maker, std::vector<Choice> candidates, std::array<Policy, 2> policies)
+    : maker_(maker), candidates_(std::move(candidates)), policies_(policies) {
     nodes_.push_back(Node{});
 }
 
@@ -40,7 +44,7 @@ void SearchTree::opponent_moves(duel::Match& world, duel::Rng& rng) {
     while (!world.finished() && world.state().mover != ME) {
         world.legal_moves(scratch_);
         if (scratch_.empty()) return;
-        world.apply(quick_move(world, rng, scratch_, policy_), 0);
+        world.apply(quick_move(world, rng, scratch_, policies_[FOE]), 0);
     }
 }
 
@@ -74,7 +78,12 @@ uint32_t SearchTree::select(uint32_t node) const {
 }
 
 void SearchTree::iterate(duel::Rng& rng) {
-    duel::Match world = maker_.make(rng);
+    if (!world_ || world_uses_ == WORLD_USES) {
+        world_ = maker_.make(rng);
+        world_uses_ = 0;
+    }
+    ++world_uses_;
+    duel::Match world = *world_;
     if (candidate_keys_.empty())
         for (const Choice& c : candidates_) candidate_keys_.push_back(move_key(world, WorldMaker::to_move(world, c)));
 
@@ -112,7 +121,7 @@ void SearchTree::iterate(duel::Rng& rng) {
         path.push_back(next);
         node = next;
     }
-    const double result = play_out(world, ME, rng, scratch_, policy_);
+    const double result = play_out(world, ME, rng, scratch_, policies_);
     for (uint32_t id : path) {
         ++nodes_[id].visits;
         nodes_[id].score += result;

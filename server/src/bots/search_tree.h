@@ -15,6 +15,7 @@
 #include "duel/rng.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace server::bots {
@@ -22,7 +23,7 @@ namespace server::bots {
 class SearchTree {
   public:
     // `candidates`: the bot's moves worth weighing now (the root's children).
-    SearchTree(const WorldMaker& maker, std::vector<Choice> candidates, Policy policy);
+    SearchTree(const WorldMaker& maker, std::vector<Choice> candidates, std::array<Policy, 2> policies);
 
     // Runs iterations while the allowance lasts.
     void search(duel::Rng& rng, Allowance& allowance);
@@ -40,11 +41,13 @@ class SearchTree {
 
     const WorldMaker& maker_;
     std::vector<Choice> candidates_;
-    Policy policy_;
+    std::array<Policy, 2> policies_; // by seat: the bot's own play-outs, its model of the opponent
     std::vector<uint64_t> candidate_keys_; // from the first world; the bot's hand is the same in all
     std::vector<Node> nodes_;
     std::vector<duel::Move> moves_, scratch_;
     std::vector<uint64_t> keys_;
+    std::optional<duel::Match> world_; // the world of the last few iterations
+    uint32_t world_uses_ = 0;
 
     void iterate(duel::Rng& rng);
     // Plays the opponent's moves until it is the bot's turn or the match ends.
