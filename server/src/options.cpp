@@ -32,12 +32,25 @@ std::optional<uint64_t> parse_number(std::string_view text) {
 constexpr uint64_t MAX_UPKEEP_MS = 24ull * 3600 * 1000;
 constexpr uint64_t MAX_HOUSE_LOTS = 1000;
 
+// A whole number within [low, high], or nothing.
+std::optional<int64_t> parse_within(std::string_view text, int64_t low, int64_t high) {
+    int64_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < low || n > high) return std::nullopt;
+    return n;
+}
+
+// Longest move or bid time an operator may set: an hour.
+constexpr int64_t MAX_SECONDS = 3600;
+// Longest bot delay: a minute, well inside any move time.
+constexpr int64_t MAX_BOT_DELAY_MS = 60'000;
+
 } // namespace
 
 std::string usage() {
     return "usage: brasswick-server [--listen ADDR:PORT] [--data DIR] [--assets DIR] [--admin PID]...\n"
            "                        [--port-file FILE] [--sign-ups-per-minute N] [--market-upkeep-ms MS]\n"
-           "                        [--house-lots N]\n"
+           "                        [--house-lots N] [--move-seconds N] [--bid-seconds N] [--bot-delay-ms N]\n"
            "  --listen ADDR:PORT  address to serve (default 127.0.0.1:63444; port 0 picks a free one)\n"
            "  --data DIR          accounts, inventories and server.log (default ./var/server)\n"
            "  --assets DIR        catalogue and bundle sources (default: " +
@@ -48,7 +61,10 @@ std::string usage() {
            "  --sign-ups-per-minute N\n"
            "                      new accounts one address may make in a minute (default 3)\n"
            "  --market-upkeep-ms MS  how often expired market lots go back to their sellers (default 60000)\n"
-           "  --house-lots N      lots the Guild Merchant keeps on offer (default 30; 0: none)\n";
+           "  --house-lots N      lots the Guild Merchant keeps on offer (default 30; 0: none)\n"
+           "  --move-seconds N    time for one move in a match (default 30)\n"
+           "  --bid-seconds N     time for the bids of a match (default 20)\n"
+           "  --bot-delay-ms N    how long a bot waits before it acts (default: 600 to 1500 at random)\n";
 }
 
 std::variant<Options, std::string> parse_options(std::span<const std::string_view> args) {
@@ -68,7 +84,7 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
         }
         if (name != "--listen" && name != "--data" && name != "--assets" && name != "--admin" &&
             name != "--port-file" && name != "--sign-ups-per-minute" && name != "--market-upkeep-ms" &&
-            name != "--house-lots")
+            name != "--house-lots" && name != "--move-seconds" && name != "--bid-seconds" && name != "--bot-delay-ms")
             return fmt::format("unknown option {}", arg);
         if (!inline_value) {
             if (i + 1 >= args.size()) return fmt::format("{} needs a value", name);
@@ -101,6 +117,15 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             if (!n || *n > MAX_HOUSE_LOTS)
                 return fmt::format("--house-lots {}: expected a number from 0 to {}", value, MAX_HOUSE_LOTS);
             o.config.house_lots = *n;
+        } else if (name == "--move-seconds" || name == "--bid-seconds") {
+            auto n = parse_within(value, 1, MAX_SECONDS);
+            if (!n) return fmt::format("{} {}: expected a whole number from 1 to {}", name, value, MAX_SECONDS);
+            if (name == "--move-seconds") o.config.matches.rules.move_ms = *n * 1000;
+            else o.config.matches.rules.bid_seconds = *n;
+        } else if (name == "--bot-delay-ms") {
+            auto n = parse_within(value, 0, MAX_BOT_DELAY_MS);
+            if (!n) return fmt::format("{} {}: expected a whole number from 0 to {}", name, value, MAX_BOT_DELAY_MS);
+            o.config.matches.bot_delay_ms = *n;
         } else {
             o.port_file = std::filesystem::path(value);
         }

@@ -41,13 +41,13 @@ struct Server::Parts {
     game::PreparedFrames frames;
     store::Store store;
     market::Market market;
-    game::NoMatches no_matches;
     store::KeyHasher hasher;
     game::OnlineRegistry online;
     game::SignInThrottle throttle;
     game::SignUpLimit sign_ups;
     net::WorkerPool pool;
     net::WorkerPool sign_in_pool;
+    match::MatchService matches;
     game::ServerContext ctx;
     game::MarketUpkeep upkeep;
     std::unique_ptr<net::NetLoop> loop;
@@ -61,9 +61,9 @@ struct Server::Parts {
           store(db, std::string(market::HOUSE_ID)),
           market(content.catalogue, store.market, {config.clock_ms, config.house_lots, game::GOLD_CAP}),
           hasher(config.key_cost, static_cast<ptrdiff_t>(hashers)), sign_ups(config.sign_ups), pool(workers),
-          sign_in_pool(hashers),
-          ctx{content,       frames,       store.players,     hasher, online,     throttle,       sign_ups, pool,
-              sign_in_pool, config.admins, store.inventories, market, no_matches, config.clock_ms},
+          sign_in_pool(hashers), matches(content.catalogue, store.players, store.matches, pool, config.matches),
+          ctx{content,       frames,       store.players,     hasher, online,  throttle,       sign_ups, pool,
+              sign_in_pool, config.admins, store.inventories, market, matches, config.clock_ms, matches},
           upkeep(market, online, config.market_upkeep) {}
 };
 
@@ -104,6 +104,8 @@ Server::Server(ServerConfig config) {
     // Lots that ran out while the server was down go back before anyone can look.
     parts_->upkeep.run_once();
     parts_->upkeep.start();
+    // Matches a stop cut short give their stakes back before anyone can look.
+    parts_->matches.return_stakes();
 
     game::ServerContext& ctx = parts_->ctx;
     parts_->loop = std::make_unique<net::NetLoop>(fd, limits, [&ctx](const std::shared_ptr<net::Connection>& c) {
@@ -119,6 +121,7 @@ Server::~Server() { stop(); }
 void Server::stop() {
     if (!parts_ || parts_->stopped) return;
     parts_->stopped = true;
+    parts_->matches.stop();
     parts_->upkeep.stop();
     parts_->loop->stop();
     parts_->loop_thread.join();

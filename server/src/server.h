@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/sign_up_limit.h"
+#include "match/match_config.h"
 #include "net/limits.h"
 #include "store/key_hash.h"
 
@@ -30,6 +31,7 @@ struct ServerConfig {
     // Epoch milliseconds for every time the store keeps (accounts, inventory
     // stamps, lot expiry); empty: the system clock. Tests move it forward.
     std::function<int64_t()> clock_ms;
+    match::MatchConfig matches;
 };
 
 // Where the assets are when --assets does not say: the source tree's.

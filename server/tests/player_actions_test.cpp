@@ -107,11 +107,13 @@ TEST_F(PlayerActionsTest, AdminActionsOfOtherPlayersAreRefusedAndLogged) {
     EXPECT_EQ(text.str().find("cheater-key"), std::string::npos) << "a key reached the log";
 }
 
-TEST_F(PlayerActionsTest, PacketsNotHandledYetAreIgnored) {
+TEST_F(PlayerActionsTest, MatchPacketsOutsideAMatchAreIgnored) {
     auto c = connect();
     sign_in(*c, "early", "early-key", "Early Bird");
-    c->send(pkt::GameRequest{});
     c->send(pkt::Chat{});
+    c->send(pkt::GamePlayPass{});
+    c->send(pkt::GameSurrender{});
+    c->send(pkt::GameCancelSearch{});
     c->send(pkt::Ping{9});
     EXPECT_TRUE(c->until_pong(9).empty());
 }

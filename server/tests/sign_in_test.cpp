@@ -94,6 +94,8 @@ TEST_F(SignInTest, HandshakeAnswers) {
         {"id with a space", handshake("new player", "good-key", "Fresh"), "player id may only hold"},
         {"id too short", handshake("ab", "good-key", "Fresh"), "player id must be 3 to 32"},
         {"id too long", handshake(std::string(33, 'x'), "good-key", "Fresh"), "player id must be 3 to 32"},
+        {"id of the server's chat lines", handshake("sys", "good-key", "Fresh"), "reserved"},
+        {"saved id of the server's chat lines", handshake("sys", "good-key"), nullptr},
         {"key too short", handshake("newid", "12345", "Fresh"), "key must be 6 to 128"},
         {"key with NUL", handshake("newid", std::string("abc\0def", 7), "Fresh"), "control characters"},
         {"name with a tab", handshake("newid", "good-key", "Fr\tesh"), "control characters"},

@@ -7,6 +7,7 @@
 #include "game/prepared_frames.h"
 #include "game/sign_in_throttle.h"
 #include "game/sign_up_limit.h"
+#include "match/match_service.h"
 #include "net/worker_pool.h"
 #include "market/market.h"
 #include "store/inventory_store.h"
@@ -37,6 +38,7 @@ struct ServerContext {
     market::Market& market;
     const MatchPresence& matches;
     std::function<int64_t()> clock_ms; // epoch milliseconds: every time the store keeps
+    match::MatchService& match_service;
 };
 
 } // namespace server::game

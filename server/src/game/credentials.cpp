@@ -36,6 +36,7 @@ std::optional<std::string> check_player_id(std::string_view id) {
         return fmt::format("The player id must be {} to {} characters long", MIN_ID_LENGTH, MAX_ID_LENGTH);
     for (char c : id)
         if (!is_id_char(c)) return std::string("The player id may only hold letters, digits, '.', '-' and '_'");
+    if (id == SYSTEM_ID) return fmt::format("The player id {} is reserved: choose another", SYSTEM_ID);
     return std::nullopt;
 }
 

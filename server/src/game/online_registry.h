@@ -28,6 +28,11 @@ class OnlinePlayer {
     virtual void kick(std::string_view reason) = 0;
     // Passes a notice on to the player, in order with their own answers. Any thread.
     virtual void notify(PlayerNotice notice) = 0;
+    // Sends a match's packets (or the answer to a search) to this connection,
+    // in order and after the answers already on their way, then the player's
+    // fresh profile when `profile_after`. Dropped once the connection has
+    // ended. Any thread.
+    virtual void deliver(std::vector<common::protocol::Packet> packets, bool profile_after) = 0;
 };
 
 class OnlineRegistry {

@@ -48,6 +48,7 @@ void Session::on_closed() {
     strand_->post([self = shared_from_this()] {
         if (self->phase_ == Phase::SignedIn) {
             self->ctx_.online.remove(self->pid_, self.get());
+            self->ctx_.match_service.left(self->pid_, self);
             common::log::info(TARGET, "{} signed out", self->pid_);
         }
         self->phase_ = Phase::Ended;
@@ -70,6 +71,18 @@ void Session::notify(PlayerNotice notice) {
     });
 }
 
+void Session::deliver(std::vector<Packet> packets, bool profile_after) {
+    strand_->post([self = shared_from_this(), packets = std::move(packets), profile_after] {
+        if (self->phase_ != Phase::SignedIn || !self->conn_->is_open()) return;
+        for (const auto& p : packets) self->send(p);
+        try {
+            if (profile_after) self->send_profile();
+        } catch (const std::exception& e) {
+            common::log::error(TARGET, "{}: no profile to send: {}", self->conn_->peer(), e.what());
+        }
+    });
+}
+
 void Session::handle(const Packet& packet) {
     if (phase_ == Phase::Ended || !conn_->is_open()) return;
     if (phase_ != Phase::SignedIn && !allowed_before_sign_in(packet)) {
@@ -77,6 +90,7 @@ void Session::handle(const Packet& packet) {
         return;
     }
     try {
+        if (match::is_match_packet(packet)) return ctx_.match_service.handle(pid_, shared_from_this(), packet);
         std::visit([this](const auto& p) { on(p); }, packet.base());
     } catch (const std::exception& e) {
         common::log::error(TARGET, "{}: {} failed: {}", conn_->peer(), packet_name(packet), e.what());

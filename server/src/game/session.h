@@ -28,6 +28,7 @@ class Session final : public net::ConnectionHandler,
     void on_closed() override;
     void kick(std::string_view reason) override;
     void notify(PlayerNotice notice) override;
+    void deliver(std::vector<common::protocol::Packet> packets, bool profile_after) override;
 
   private:
     enum class Phase {

@@ -12,7 +12,7 @@ namespace {
 
 // Step N turns version N into version N + 1. Never edit a released step:
 // add one.
-constexpr std::array<const char*, 2> STEPS = {
+constexpr std::array<const char*, 3> STEPS = {
     R"sql(
 CREATE TABLE accounts (
     id       TEXT PRIMARY KEY,
@@ -85,6 +85,18 @@ CREATE TABLE market_counts (
     n    INTEGER NOT NULL CHECK (n >= 0)
 );
 INSERT INTO market_counts (name, n) VALUES ('active', 0);
+)sql",
+    // The stakes of running matches: taken when the bank forms, deleted with
+    // the match's result. Rows left at a start belong to matches a stop cut
+    // short, and their stakes go back.
+    R"sql(
+CREATE TABLE match_stakes (
+    match    TEXT NOT NULL,
+    player   TEXT NOT NULL REFERENCES accounts(id),
+    stake    INTEGER NOT NULL CHECK (stake >= 0),
+    taken_at INTEGER NOT NULL,
+    PRIMARY KEY (match, player)
+) WITHOUT ROWID;
 )sql",
 };
 

@@ -12,6 +12,6 @@ Database& migrated(Database& db) {
 } // namespace
 
 Store::Store(const std::filesystem::path& file, std::string house_id)
-    : db_(file), players(migrated(db_)), inventories(db_), market(db_, std::move(house_id)) {}
+    : db_(file), players(migrated(db_)), inventories(db_), market(db_, std::move(house_id)), matches(db_) {}
 
 } // namespace server::store

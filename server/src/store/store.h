@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/inventory_store.h"
 #include "store/market_store.h"
+#include "store/match_store.h"
 #include "store/player_store.h"
 
 #include <filesystem>
@@ -25,6 +26,7 @@ class Store {
     PlayerStore players;
     InventoryStore inventories;
     MarketStore market;
+    MatchStore matches;
 };
 
 } // namespace server::store
