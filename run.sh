@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets everything up, starts the local server (unless one already listens on 63444) and the
 # client connected to it. The client runs in var/client/, where its log.txt and cfg land.
-# Without a display the client runs inside Xvfb and a picture of the screen is saved every few
-# seconds as var/client/screenshots/NNNNN.png, numbered on from the previous run's; the newest 50
-# are kept. BRASSWICK_RUN_SECONDS=n ends the run after n seconds; otherwise close the window (or
-# press Ctrl-C).
+# BRASSWICK_RUN_SECONDS=n ends the run after n seconds; otherwise close the window (or press
+# Ctrl-C).
+# Without a display it plays a demo instead, inside Xvfb: a server of its own in var/demo/, a
+# demo player signed up, and one match against a Normal bot played with real input; the pictures
+# of the main menu, the bid, the table, a round's results and the final window are kept in
+# var/demo/screenshots/ (each run starts afresh).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -12,6 +14,15 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 
 root=$PWD
+if [ -z "${DISPLAY:-}" ]; then
+  if (exec 3<>/dev/tcp/127.0.0.1/63444) 2>/dev/null; then
+    echo "Port 63444 is taken: stop the server that listens there for the demo." >&2
+    exit 1
+  fi
+  echo "No display: a demo match against a Normal bot in Xvfb; pictures go to var/demo/screenshots/"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/e2e/pvp_demo "$root/var/demo"
+fi
+
 if [ -x build/server/brasswick-server ] && ! (exec 3<>/dev/tcp/127.0.0.1/63444) 2>/dev/null; then
   mkdir -p var/server
   build/server/brasswick-server >>var/server/server.out 2>&1 &
@@ -20,27 +31,5 @@ if [ -x build/server/brasswick-server ] && ! (exec 3<>/dev/tcp/127.0.0.1/63444) 
 fi
 
 mkdir -p var/client && cd var/client
-client=("$root/build/client/brasswick" server_addr=127.0.0.1)
 limit=(); [ -n "${BRASSWICK_RUN_SECONDS:-}" ] && limit=(timeout -s INT "$BRASSWICK_RUN_SECONDS")
-if [ -n "${DISPLAY:-}" ]; then
-  "${limit[@]}" "${client[@]}" || true
-else
-  shots="$PWD/screenshots"
-  mkdir -p "$shots"
-  last=$(ls -1 "$shots" | grep -E '^[0-9]+\.png$' | sort | tail -1 || true)
-  first=0
-  if [ -n "$last" ]; then first=$((10#${last%.png})); fi
-  echo "No display: running the client in Xvfb; a screenshot every 5 s goes to $shots/"
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
-    shots=$1; n=$2; shift 2
-    "$@" & client=$!
-    trap "kill $client 2>/dev/null" INT TERM
-    sleep 4; xdotool mousemove 960 540
-    while kill -0 $client 2>/dev/null; do
-      n=$((n + 1))
-      import -window root "$shots/$(printf %05d $n).png" 2>/dev/null || true
-      ls -1 "$shots" | sort | head -n -50 | while read -r old; do rm -f "$shots/$old"; done
-      sleep 5
-    done
-    wait $client' _ "$shots" "$first" "${limit[@]}" "${client[@]}" || true
-fi
+"${limit[@]}" "$root/build/client/brasswick" server_addr=127.0.0.1 || true

@@ -356,11 +356,14 @@ Picture Client::grab() {
 }
 
 void Client::screenshot(const std::string& scenario, const std::string& step) {
-    const fs::path dir = E2E_SCREENSHOT_DIR;
-    fs::create_directories(dir);
-    const fs::path file = dir / (scenario + "-" + step + ".png");
+    const fs::path file = fs::path(E2E_SCREENSHOT_DIR) / (scenario + "-" + step + ".png");
+    if (!save_picture(file)) ADD_FAILURE() << "screenshot failed: " << file;
+}
+
+bool Client::save_picture(const fs::path& file) {
+    fs::create_directories(file.parent_path());
     const std::string command = "import -window " + std::to_string(window_) + " '" + file.string() + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "screenshot failed: " << command;
+    return std::system(command.c_str()) == 0;
 }
 
 // ---- Scenario -----------------------------------------------------------------

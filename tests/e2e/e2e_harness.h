@@ -120,6 +120,8 @@ class Client {
     Picture grab();
     // Saves a picture of the window as <screenshots>/<scenario>-<step>.png.
     void screenshot(const std::string& scenario, const std::string& step);
+    // Saves a picture of the window as `file`; false when `import` fails.
+    bool save_picture(const fs::path& file);
 
   private:
     void xdotool(const std::string& commands);

@@ -92,11 +92,16 @@ void PvpScene::apply_packet(const common::protocol::Packet& incoming, app::App& 
                 state_.enemy_bid_placed = true;
             } else if constexpr (std::is_same_v<P, packet::GameStarted>) {
                 on_game_started(p.msg, rl);
+                common::log::debug(kTarget, "First move: {}", p.msg.turn.pid.text);
             } else if constexpr (std::is_same_v<P, packet::GameRoundStart>) {
                 on_round_start(p.msg, rl);
+                common::log::debug(kTarget, "Round {}: {} in hand", state_.round,
+                                   state_.table.local().hand.size());
             } else if constexpr (std::is_same_v<P, packet::GameNextTurn>) {
                 state_.current_move.update(p.msg, unix_millis_now());
                 if (state_.my_turn()) post(app, ServerMessageType::Info, "Your turn");
+                common::log::debug(kTarget, "Move of {} ({} in hand)", p.msg.pid.text,
+                                   state_.table.local().hand.size());
             } else if constexpr (std::is_same_v<P, packet::GamePlayerPassed>) {
                 if (!state_.local_id() || *state_.local_id() != p.player.text) {
                     post(app, ServerMessageType::Info, "Opponent passed");
