@@ -1,5 +1,5 @@
 // The first screens under real input: signing up, the main menu and its
-// leader board, the showroom, the options and the bot-match search. Positions
+// leader board, the showroom, the options and the searches for a player. Positions
 // are window pixels of the 1336 x 900 window the client opens without a cfg.
 #include <nlohmann/json.hpp>
 
@@ -241,48 +241,43 @@ TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     EXPECT_GT(client.grab().count_changed(menu_before, kStatusRow, 60), 20) << "the gold shown did not change";
 }
 
-TEST_F(E2eScreens, BotSearchOfEachLevelCancelsBackToTheMainMenu) {
-    Client& client = start_signed_in("bot_fan", "bot-fan-key", "BotFan");
-    struct Level {
-        const char* name;
-        int row_y;  // in the difficulty list
+// A search for another player waits in the server's queue until it is taken
+// back; a bot's search starts its match at once (E2ePvp plays those).
+TEST_F(E2eScreens, PlayerSearchesCancelBackToTheMainMenu) {
+    Client& client = start_signed_in("searcher", "searcher-key", "Searcher");
+    struct Search {
+        const char* name;  // the state and the request it sends
+        const char* request;
+        int row_y;  // in the battle menu
     };
-    const Level levels[] = {{"Normal", 250}, {"Rare", 340}, {"Epic", 430}, {"Legendary", 520}};
-    int searches = 0;
-    for (const Level& level : levels) {
-        SCOPED_TRACE(level.name);
-        const std::string level_name = level.name;
+    const Search searches[] = {{"SearchGame", "GameRequest", 250}, {"SearchRandomGame", "GameRandomRequest", 340}};
+    int cancelled = 0;
+    for (const Search& search : searches) {
+        SCOPED_TRACE(search.name);
         std::size_t mark = client.log().size();
         client.click(kMenuTitleX, menu_row_centre(0));
         auto step = client.wait_for_state("PvpSelect", 10s, mark);
         ASSERT_TRUE(step) << client.diagnostics();
         std::this_thread::sleep_for(500ms);
-        client.click(kSubTitleX, 430 + 35);  // Versus Bot, after two entries with descriptions
-        step = client.wait_for_state("BotDifficultySelect", 10s, step.end);
+        client.click(kSubTitleX, search.row_y + 35);
+        step = client.wait_for_state(search.name, 10s, step.end);
         ASSERT_TRUE(step) << client.diagnostics();
-        std::this_thread::sleep_for(500ms);
-        client.click(kSubTitleX, level.row_y + 35);
-        step = client.wait_for_state("BotDeckTypeSelect(" + level_name + ")", 10s, step.end);
-        ASSERT_TRUE(step) << client.diagnostics();
-        std::this_thread::sleep_for(500ms);
-        client.click(kSubTitleX, 250 + 35);  // the player's own deck
-        step = client.wait_for_state("SearchBotGame(" + level_name + ")", 10s, step.end);
-        ASSERT_TRUE(step) << client.diagnostics();
-        ++searches;
-        EXPECT_TRUE(wait_server_log(*server_, "GameBotRequest(" + level_name + ")", 1, 10s, true))
-            << "no GameBotRequest(" << level_name << ") reached the server";
+        EXPECT_TRUE(wait_server_log(*server_, search.request, 1, 10s, true))
+            << "no " << search.request << " reached the server";
         std::this_thread::sleep_for(kSettle);
-        shot(client, std::to_string(searches) + "-searching-" + level_name);
+        shot(client, std::to_string(cancelled + 1) + "-searching-" + search.name);
 
         // The loader sits 64 pixels above the screen's centre; its Cancel button 118 below that.
         client.click(kScreenW / 2, kScreenH / 2 - 64 + 118 + 27);
         const auto back = client.wait_for_state("MainMenu", 10s, step.end);
         ASSERT_TRUE(back) << client.diagnostics();
-        EXPECT_EQ(back.groups[1], "SearchBotGame(" + level_name + ")");
-        EXPECT_TRUE(wait_server_log(*server_, "GameCancelSearch", searches, 10s, true)) << "no GameCancelSearch reached the server";
+        EXPECT_EQ(back.groups[1], search.name);
+        ++cancelled;
+        EXPECT_TRUE(wait_server_log(*server_, "GameCancelSearch", cancelled, 10s, true))
+            << "no GameCancelSearch reached the server";
         std::this_thread::sleep_for(500ms);
     }
-    shot(client, "5-back-in-main-menu");
+    shot(client, "3-back-in-main-menu");
 }
 
 }  // namespace
