@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Launch time of the client against the local server: from process start to the
 # "State ... -> MainMenu" record, with and without the bundle cache next to the
-# program, plus the client's own "Fonts loaded in" and "Assets loaded in" figures.
-# Prints a table of medians; the budget (1.5 s to the main menu with the cache) is
-# a goal to read the figures against, not a check.
+# program, plus the client's own "Fonts loaded in" and "Assets loaded in" figures,
+# and to the sign-in window ("-> AuthRequired", cache present, no credentials).
+# Wall time suffers from whatever else the machine runs, so each row also gives the
+# client's CPU time (user + system, all threads) and its peak resident memory when
+# it got there. Prints a table of medians; the budgets (1 s to the main menu with the
+# cache, 250 MB at the sign-in window) are goals to read the figures against, not checks.
 #
 #   bench/launch_bench.sh [BUILD_DIR]      # default: build; RUNS=n runs per mode (default 3)
 #
@@ -53,25 +56,39 @@ for _ in $(seq 1 100); do grep -q "signed in as launch_bench" "$work/server/serv
 exec 3>&-
 grep -q "signed in as launch_bench" "$work/server/server.log" || { echo "sign-up failed" >&2; exit 1; }
 
-# One launch; prints "launch_ms fonts_ms assets_ms".
+ticks=$(getconf CLK_TCK)
+
+# One launch up to state $1 (credentials unless $1 is AuthRequired); prints
+# "launch_ms fonts_ms assets_ms cpu_ms peak_rss_mb".
 launch() {
-  local log="$work/client/log.txt" start line stamp
-  rm -f "$log"
+  local state=$1 log="$work/client/log.txt" start line loaded stamp usage="- -"
+  local credentials=(pid=launch_bench key=launch-bench-key)
+  [ "$state" = AuthRequired ] && credentials=()
+  rm -f "$log" "$work/client/cfg"
   start=$(date +%s%N)
   (cd "$work/client" && LOG_LEVEL=debug exec "$work/bin/brasswick" server_addr=127.0.0.1 \
-    pid=launch_bench key=launch-bench-key >"$work/client/output.txt" 2>&1) &
+    "${credentials[@]}" >"$work/client/output.txt" 2>&1) &
   client=$!
   line=""
-  for _ in $(seq 1 1200); do
-    line=$(grep -m1 -E 'client::app\] State [^ ]+ -> MainMenu$' "$log" 2>/dev/null || true)
-    [ -n "$line" ] && break
+  for _ in $(seq 1 2400); do
+    line=$(grep -m1 -E "client::app\] State [^ ]+ -> $state\$" "$log" 2>/dev/null || true)
+    # The sign-in window can open before the bundle is loaded: the later of the two counts.
+    loaded=$(grep -m1 -F "Assets loaded in" "$log" 2>/dev/null || true)
+    [ -n "$loaded" ] && [[ "$loaded" > "$line" ]] && [ -n "$line" ] && line=$loaded
+    if [ -n "$line" ] && [ -n "$loaded" ]; then
+      # CPU ticks of every thread (fields 14 and 15 after the command name) and the high-water mark.
+      usage=$(awk -v t="$ticks" '{sub(/.*\) /, ""); printf "%d", ($12 + $13) * 1000 / t}' "/proc/$client/stat" \
+        2>/dev/null || echo -)
+      usage+=" $(awk '/^VmHWM/ {printf "%d", $2 / 1024}' "/proc/$client/status" 2>/dev/null || echo -)"
+      break
+    fi
     kill -0 "$client" 2>/dev/null || break
-    sleep 0.05
+    sleep 0.02
   done
   kill -9 "$client" 2>/dev/null; wait "$client" 2>/dev/null || true
   client=""
   if [ -z "$line" ]; then
-    echo "the client did not reach the main menu; its log ends:" >&2
+    echo "the client did not reach $state; its log ends:" >&2
     tail -5 "$log" >&2 || true
     exit 1
   fi
@@ -80,28 +97,28 @@ launch() {
   local fonts assets
   fonts=$(sed -n 's/.*Fonts loaded in \([0-9]*\)ms.*/\1/p' "$log" | head -1)
   assets=$(sed -n 's/.*Assets loaded in \([0-9]*\)ms.*/\1/p' "$log" | head -1)
-  echo "$(( (reached - start) / 1000000 )) ${fonts:--} ${assets:--}"
+  echo "$(( (reached - start) / 1000000 )) ${fonts:--} ${assets:--} $usage"
 }
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else print v[int((NR + 1) / 2)]}'; }
 
 declare -A results
-for mode in no-cache cache; do
+for mode in no-cache cache sign-in; do
   for i in $(seq 1 "$runs"); do
     [ "$mode" = no-cache ] && rm -f "$work/bin/ass.bin" "$work/bin/ass.crc"
-    results[$mode,$i]=$(launch)
+    if [ "$mode" = sign-in ]; then results[$mode,$i]=$(launch AuthRequired); else results[$mode,$i]=$(launch MainMenu); fi
   done
 done
 
-echo "Brasswick launch to MainMenu ($(basename "$build"), $runs runs each, local server)"
-printf '%-10s %14s %12s %13s   %s\n' mode "to menu (ms)" "fonts (ms)" "assets (ms)" "each run: menu/fonts/assets"
-for mode in no-cache cache; do
+echo "Brasswick launch ($(basename "$build"), $runs runs each, local server, load $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '%-8s %10s %8s %9s %9s %9s   %s\n' mode "wall (ms)" "cpu (ms)" "rss (MB)" "fonts (ms)" "assets (ms)" \
+  "each run: wall/cpu/rss"
+for mode in no-cache cache sign-in; do
   all=""
   for i in $(seq 1 "$runs"); do all+="${results[$mode,$i]}"$'\n'; done
-  each=$(printf '%s' "$all" | awk '{printf "%s/%s/%s  ", $1, $2, $3}')
-  printf '%-10s %14s %12s %13s   %s\n' "$mode" \
-    "$(printf '%s' "$all" | awk '{print $1}' | median)" \
-    "$(printf '%s' "$all" | awk '{print $2}' | median)" \
-    "$(printf '%s' "$all" | awk '{print $3}' | median)" "$each"
+  each=$(printf '%s' "$all" | awk '{printf "%s/%s/%s  ", $1, $4, $5}')
+  column() { printf '%s' "$all" | awk -v c="$1" '{print $c}' | median; }
+  printf '%-8s %10s %8s %9s %9s %9s   %s\n' "$mode" "$(column 1)" "$(column 4)" "$(column 5)" "$(column 2)" \
+    "$(column 3)" "$each"
 done
-echo "budget: 1500 ms to the main menu with the cache"
+echo "budgets: 1000 ms to the main menu with the cache; 250 MB peak at the sign-in window"

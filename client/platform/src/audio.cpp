@@ -44,9 +44,24 @@ struct AudioState {
     ALCdevice *device = nullptr;
     ALCcontext *context = nullptr;
     float masterVolume = 1.0f;
+    bool nullOutput = false;        // no sound output: the null backend stands in
 };
 
 AudioState gAudio;
+
+// OpenAL Soft takes its backend list from ALSOFT_DRIVERS when it first starts, so the
+// variable is set around the first open only (a user's own choice is left as it is)
+ALCdevice *OpenNullOutput()
+{
+    const bool chosen = (setenv("ALSOFT_DRIVERS", "null", 0) == 0);
+    ALCdevice *device = alcOpenDevice(nullptr);
+    if (chosen && (std::strcmp(std::getenv("ALSOFT_DRIVERS"), "null") == 0)) unsetenv("ALSOFT_DRIVERS");
+    if (device != nullptr) {
+        gAudio.nullOutput = true;
+        TraceLog(LOG_INFO, "AUDIO: No sound output on this machine: sounds play into OpenAL's null output");
+    }
+    return device;
+}
 
 //----------------------------------------------------------------------------------
 // Module functions
@@ -83,14 +98,17 @@ using namespace brasswick::platform;
 // Device
 //----------------------------------------------------------------------------------
 
-// Open the default output device; without one, audio stays off and nothing fails
+// Open the default output device. A machine without any sound output gets OpenAL's null
+// output instead, quietly: sounds load and play into nothing. When even that fails, audio
+// stays off and nothing fails
 void InitAudioDevice(void)
 {
     if (gAudio.context != nullptr) {
         TraceLog(LOG_WARNING, "AUDIO: Device already initialized");
         return;
     }
-    gAudio.device = alcOpenDevice(nullptr);
+    if (HasSoundOutput(SoundPlacesOfThisMachine())) gAudio.device = alcOpenDevice(nullptr);
+    else gAudio.device = OpenNullOutput();
     if (gAudio.device == nullptr) {
         TraceLog(LOG_WARNING, "AUDIO: Failed to initialize playback device");
         return;
@@ -102,10 +120,14 @@ void InitAudioDevice(void)
         alcCloseDevice(gAudio.device);
         gAudio.context = nullptr;
         gAudio.device = nullptr;
+        gAudio.nullOutput = false;
         return;
     }
     alListenerf(AL_GAIN, gAudio.masterVolume);
-    TraceLog(LOG_INFO, "AUDIO: Device initialized successfully (%s)", alcGetString(gAudio.device, ALC_DEVICE_SPECIFIER));
+    // OpenAL complains on the terminal about a device still open when the process ends
+    static const bool closeAtExit = (std::atexit(CloseAudioDevice) == 0);
+    (void)closeAtExit;
+    if (!gAudio.nullOutput) TraceLog(LOG_INFO, "AUDIO: Device initialized successfully (%s)", alcGetString(gAudio.device, ALC_DEVICE_SPECIFIER));
 }
 
 // Close the device; sounds must be unloaded before
@@ -117,6 +139,7 @@ void CloseAudioDevice(void)
     alcCloseDevice(gAudio.device);
     gAudio.context = nullptr;
     gAudio.device = nullptr;
+    gAudio.nullOutput = false;
 }
 
 // Output device open

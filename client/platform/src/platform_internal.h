@@ -4,6 +4,8 @@
 #include "raylib.h"
 #include "rlgl.h"
 
+#include <string>
+
 struct GLFWwindow;
 
 namespace brasswick::platform {
@@ -61,6 +63,22 @@ void ResetInputState();
 //------------------------------------------------------------------------------------
 // Upload pixels (mipmap levels one after another); alphaOnly samples one channel as (1, 1, 1, a)
 unsigned UploadTexture(const void *data, int width, int height, int pixelFormat, int mipmaps, bool alphaOnly);
+
+//------------------------------------------------------------------------------------
+// Audio output (audio_output.cpp)
+//------------------------------------------------------------------------------------
+// Where a machine shows that it can play sound; the defaults are the real places
+struct SoundPlaces {
+    std::string devices = "/dev/snd";               // ALSA device nodes
+    std::string runtimeDir;                         // $XDG_RUNTIME_DIR: PulseAudio and PipeWire sockets
+    std::string home;                               // $HOME: a user's ALSA configuration
+    std::string alsaConfig = "/etc/asound.conf";    // the machine's ALSA configuration
+    bool serverNamed = false;                       // $PULSE_SERVER or $ALSOFT_DRIVERS is set
+};
+SoundPlaces SoundPlacesOfThisMachine();
+// A playback device node, a sound server's socket, an ALSA configuration or a backend
+// chosen by hand; false means OpenAL could only fail, noisily, on every backend
+bool HasSoundOutput(const SoundPlaces &places);
 
 //------------------------------------------------------------------------------------
 // Text (text.cpp)

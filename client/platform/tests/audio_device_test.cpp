@@ -1,4 +1,5 @@
 // Audio through OpenAL Soft, each case in a child process so each picks its own backend.
+#include "platform_internal.h"
 #include "raylib.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,25 @@ TEST(DeviceAudio, WithoutADeviceSoundCallsDoNothing)
         CloseAudioDevice();
         std::exit(ok? 0 : 1);
     }, ::testing::ExitedWithCode(0), "");
+}
+
+// A machine that shows no sound output gets the null output without probing a backend: sounds
+// play, and nothing reaches the terminal, neither at the start nor when the process ends
+TEST(DeviceAudio, WithoutSoundOutputTheNullOutputStandsInQuietly)
+{
+    if (brasswick::platform::HasSoundOutput(brasswick::platform::SoundPlaces{})) {
+        GTEST_SKIP() << "this machine has a sound device or an ALSA configuration";
+    }
+    EXPECT_EXIT({
+        for (const char *name : {"ALSOFT_DRIVERS", "PULSE_SERVER"}) unsetenv(name);
+        setenv("XDG_RUNTIME_DIR", "/nonexistent", 1);
+        setenv("HOME", "/nonexistent", 1);
+        InitAudioDevice();
+        Sound sound = LoadTone();
+        PlaySound(sound);
+        const bool ok = IsAudioDeviceReady() && IsSoundPlaying(sound) && (std::getenv("ALSOFT_DRIVERS") == nullptr);
+        std::exit(ok? 0 : 1);   // the device is left open, as the program leaves it
+    }, ::testing::ExitedWithCode(0), "^$");
 }
 
 // OpenAL Soft's null backend mixes without hardware: a played sound is playing until stopped
