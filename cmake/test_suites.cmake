@@ -1,0 +1,88 @@
+# brasswick_add_test_suites(<target> [TEST_FILTER <gtest filter>] [LABELS <label>...]
+#                           [RESOURCE_LOCK <lock>...] [TIMEOUT <seconds>])
+#
+# One ctest test per GoogleTest suite of <target>, where gtest_discover_tests
+# makes one per test case. Meant for suites whose fixture is dear to set up once
+# per process (a window, a GL context, the bundle's textures): the suite's cases
+# then share one process, as when the program is run by hand. The suites are
+# listed when ctest starts, from the program's own --gtest_list_tests; each test
+# is named "<suite>.*" (or after its case, when the filter leaves only one) and
+# runs exactly the cases the filter selects.
+function(brasswick_add_test_suites target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_FILTER;TIMEOUT" "LABELS;RESOURCE_LOCK")
+  if(NOT arg_TEST_FILTER)
+    set(arg_TEST_FILTER "*")
+  endif()
+  set(properties WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  if(arg_LABELS)
+    list(APPEND properties LABELS "${arg_LABELS}")
+  endif()
+  if(arg_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${arg_RESOURCE_LOCK}")
+  endif()
+  if(arg_TIMEOUT)
+    list(APPEND properties TIMEOUT "${arg_TIMEOUT}")
+  endif()
+  # Each property value is one quoted argument, so a list value stays one value.
+  set(property_args "")
+  foreach(item IN LISTS properties)
+    string(APPEND property_args " [==[${item}]==]")
+  endforeach()
+
+  string(MAKE_C_IDENTIFIER "${arg_TEST_FILTER}" filter_id)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${filter_id}.cmake")
+  set(template [==[
+set(program [[$<TARGET_FILE:@target@>]])
+set(filter [[@arg_TEST_FILTER@]])
+set(work_dir [[@CMAKE_CURRENT_BINARY_DIR@]])
+if(NOT EXISTS "${program}")
+  add_test(@target@_NOT_BUILT @target@_NOT_BUILT)
+  return()
+endif()
+execute_process(COMMAND "${program}" --gtest_list_tests "--gtest_filter=${filter}"
+  WORKING_DIRECTORY "${work_dir}" TIMEOUT 60 OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(WARNING "@target@ --gtest_list_tests failed (${status}):\n${listing}")
+  add_test(@target@_NOT_LISTED @target@_NOT_LISTED)
+  return()
+endif()
+# Parameter values follow a '#' and may hold anything: only names are kept.
+string(REPLACE ";" "," listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suite "")
+set(suites "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( |$)")
+    set(suite "${CMAKE_MATCH_1}")
+  elseif(NOT suite STREQUAL "" AND line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)( |$)")
+    set(case "${CMAKE_MATCH_1}")
+    if(NOT suite MATCHES "(^|/)DISABLED_" AND NOT case MATCHES "^DISABLED_")
+      string(MAKE_C_IDENTIFIER "${suite}" key)
+      list(FIND suites "${suite}" known)
+      if(known EQUAL -1)
+        # ctest reads every such file in one scope: another call's cases go.
+        list(APPEND suites "${suite}")
+        set(cases_${key} "")
+      endif()
+      list(APPEND cases_${key} "${suite}.${case}")
+    endif()
+  endif()
+endforeach()
+foreach(suite IN LISTS suites)
+  string(MAKE_C_IDENTIFIER "${suite}" key)
+  list(JOIN cases_${key} ":" selected)
+  # A suite split between two calls keeps its lone case's own name.
+  list(LENGTH cases_${key} count)
+  if(count EQUAL 1)
+    set(name "${selected}")
+  else()
+    set(name "${suite}.*")
+  endif()
+  add_test("${name}" "${program}" "--gtest_filter=${selected}")
+  set_tests_properties("${name}" PROPERTIES@property_args@)
+endforeach()
+]==])
+  string(CONFIGURE "${template}" content @ONLY)
+  file(GENERATE OUTPUT "${script}" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
