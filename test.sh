@@ -6,9 +6,15 @@ scripts/install-deps.sh
 
 JOBS=$(nproc)
 GEN=(-G Ninja)
+# Line tables are all a failure's backtrace or a sanitizer's report needs; full
+# debug information of the template-heavy protocol code costs a third of the
+# compile time and makes every link slower.
+LINES_ONLY=-g1
 
 echo "== release build: all tests =="
-cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 $LINES_ONLY -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 $LINES_ONLY -DNDEBUG" \
+  >/dev/null
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600 -LE window
 # Window tests share one X server and one pointer: run them one at a time, and give a test
@@ -19,8 +25,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 
 echo "== sanitizer build: unit tests =="
 cmake -S . -B build-asan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DBRASSWICK_SANITIZE=ON \
-  -DBRASSWICK_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$JOBS"
+  -DBRASSWICK_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=$LINES_ONLY" "-DCMAKE_C_FLAGS_DEBUG=$LINES_ONLY" >/dev/null
+# Only the programs the unit tests run (and what they start), as the release
+# build's tests name them: no window programs, no end-to-end scenarios.
+mapfile -t unit_programs < <(ctest --test-dir build -N -V -L unit | sed -n 's|^.*Test command: \([^ ]*\).*$|\1|p' |
+  xargs -n1 basename | sort -u)
+[ ${#unit_programs[@]} -gt 0 ] || { echo "no unit test programs found" >&2; exit 1; }
+cmake --build build-asan -j"$JOBS" --target "${unit_programs[@]}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$JOBS" -L unit --timeout 600
 
