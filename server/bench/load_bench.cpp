@@ -9,6 +9,7 @@
 //   1. first start: no cached bundle, new account (bundle download, key hash, store)
 //   2. return: cached bundle, saved credentials (key check)
 //   3. ping: every client pings in turn, one ping in flight per client
+#include "bench_support.h"
 #include "server_process.h"
 #include "test_client.h"
 
@@ -29,55 +30,7 @@
 #include <vector>
 
 using namespace server::testing;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-struct Samples {
-    std::mutex mu;
-    std::vector<double> ms;
-    void add(Clock::duration d) {
-        std::lock_guard lock(mu);
-        ms.push_back(std::chrono::duration<double, std::milli>(d).count());
-    }
-    void print(const char* what) {
-        std::sort(ms.begin(), ms.end());
-        auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(q * ms.size()))]; };
-        std::printf("  %-34s n=%-6zu p50 %8.2f ms   p99 %8.2f ms   max %8.2f ms\n", what, ms.size(), at(0.50),
-                    at(0.99), ms.empty() ? 0.0 : ms.back());
-    }
-};
-
-long status_kib(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
-    return -1;
-}
-
-// Runs `body(i)` on `n` threads released together; returns the wall time.
-template <class F> double together(int n, F body) {
-    std::latch ready(n + 1);
-    std::vector<std::thread> threads;
-    std::atomic<int> failures{0};
-    for (int i = 0; i < n; ++i)
-        threads.emplace_back([&, i] {
-            ready.arrive_and_wait();
-            try {
-                body(i);
-            } catch (const std::exception& e) {
-                if (failures++ < 3) std::fprintf(stderr, "client %d: %s\n", i, e.what());
-            }
-        });
-    auto start = Clock::now();
-    ready.arrive_and_wait();
-    for (auto& t : threads) t.join();
-    if (failures) std::fprintf(stderr, "%d clients failed\n", failures.load());
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-} // namespace
+using namespace server::bench;
 
 int main(int argc, char** argv) {
     int clients = 200, pings = 50;
@@ -107,7 +60,7 @@ int main(int argc, char** argv) {
     size_t bundle_bytes = 0;
     Samples opening, signup, signin, ping;
 
-    double t1 = together(clients, [&](int i) {
+    double t1 = together(clients, "client", [&](int i) {
         auto c = std::make_unique<TestClient>(port);
         c->set_patience(120s);
         auto start = Clock::now();
@@ -121,7 +74,7 @@ int main(int argc, char** argv) {
         signup.add(Clock::now() - start);
     });
 
-    double t2 = together(clients, [&](int i) {
+    double t2 = together(clients, "client", [&](int i) {
         auto c = std::make_unique<TestClient>(port);
         c->set_patience(120s);
         auto start = Clock::now();
@@ -132,7 +85,7 @@ int main(int argc, char** argv) {
         conns[static_cast<size_t>(i)] = std::move(c);
     });
 
-    double t3 = together(clients, [&](int i) {
+    double t3 = together(clients, "client", [&](int i) {
         if (!conns[static_cast<size_t>(i)]) return;
         auto& c = *conns[static_cast<size_t>(i)];
         for (int k = 0; k < pings; ++k) {

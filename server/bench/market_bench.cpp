@@ -12,6 +12,7 @@
 //   - buys: every buyer buys random lots one after another, all buyers at
 //     once; buys per second, latency, and a check in the store afterwards
 //     that every good went exactly once.
+#include "bench_support.h"
 #include "server_process.h"
 #include "test_client.h"
 
@@ -39,29 +40,11 @@
 #include <vector>
 
 using namespace server::testing;
-using Clock = std::chrono::steady_clock;
+using namespace server::bench;
 using common::model::MarketSort;
 using common::model::SortDirection;
 
 namespace {
-
-struct Samples {
-    std::mutex mu;
-    std::vector<double> ms;
-    void add(Clock::duration d) { add_ms(std::chrono::duration<double, std::milli>(d).count()); }
-    void add_ms(double v) {
-        std::lock_guard lock(mu);
-        ms.push_back(v);
-    }
-    double at(double q) {
-        std::sort(ms.begin(), ms.end());
-        return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(q * ms.size()))];
-    }
-    void print(const std::string& what) {
-        std::printf("  %-32s n=%-5zu p50 %7.2f ms   p99 %7.2f ms   max %7.2f ms\n", what.c_str(), ms.size(), at(0.50),
-                    at(0.99), at(1.0));
-    }
-};
 
 // CPU time of this thread: on a machine shared with other work, wall time
 // mostly measures the scheduler.
@@ -83,14 +66,6 @@ template <class F> void time_query(const std::string& what, int n, F query) {
     }
     std::printf("  %-32s p50 %6.2f ms  p99 %6.2f ms wall;  p50 %6.2f ms  p99 %6.2f ms CPU\n", what.c_str(),
                 wall.at(0.5), wall.at(0.99), cpu.at(0.5), cpu.at(0.99));
-}
-
-long status_kib(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
-    return -1;
 }
 
 int64_t epoch_ms() {

@@ -11,6 +11,7 @@
 // peak RSS is its own; its bots think on its default pool (one thread per
 // core) within each level's own time.
 #include "match_player.h"
+#include "bench_support.h"
 #include "server_process.h"
 #include "test_client.h"
 
@@ -29,54 +30,10 @@
 #include <vector>
 
 using namespace server::testing;
-using Clock = std::chrono::steady_clock;
+using namespace server::bench;
 using common::model::Rarity;
 
 namespace {
-
-struct Samples {
-    std::mutex mu;
-    std::vector<double> ms;
-    void add(const std::vector<double>& more) {
-        std::lock_guard lock(mu);
-        ms.insert(ms.end(), more.begin(), more.end());
-    }
-    void print(const char* what) {
-        std::sort(ms.begin(), ms.end());
-        auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(q * ms.size()))]; };
-        std::printf("  %-30s n=%-7zu p50 %8.2f ms   p99 %8.2f ms   max %8.2f ms\n", what, ms.size(), at(0.50),
-                    at(0.99), ms.empty() ? 0.0 : ms.back());
-    }
-};
-
-long status_kib(pid_t pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
-    return -1;
-}
-
-// Runs `body(i)` on `n` threads released together; returns the wall time.
-template <class F> double together(int n, F body) {
-    std::latch ready(n + 1);
-    std::vector<std::thread> threads;
-    std::atomic<int> failures{0};
-    for (int i = 0; i < n; ++i)
-        threads.emplace_back([&, i] {
-            ready.arrive_and_wait();
-            try {
-                body(i);
-            } catch (const std::exception& e) {
-                if (failures++ < 3) std::fprintf(stderr, "player %d: %s\n", i, e.what());
-            }
-        });
-    auto start = Clock::now();
-    ready.arrive_and_wait();
-    for (auto& t : threads) t.join();
-    if (failures) std::fprintf(stderr, "%d players failed\n", failures.load());
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 Rarity parse_level(const std::string& s) {
     if (s == "rare") return Rarity::Rare;
@@ -111,7 +68,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::unique_ptr<TestClient>> conns(static_cast<size_t>(players));
-    double signing = together(players, [&](int i) {
+    double signing = together(players, "player", [&](int i) {
         auto c = std::make_unique<TestClient>(port);
         c->set_patience(120s);
         sign_in(*c, "duel" + std::to_string(i), "duel-key-" + std::to_string(i), "Duel " + std::to_string(i));
@@ -121,14 +78,14 @@ int main(int argc, char** argv) {
 
     Samples latency;
     std::atomic<int> finished{0}, problems{0};
-    double wall = together(players, [&](int i) {
+    double wall = together(players, "player", [&](int i) {
         auto& c = *conns[static_cast<size_t>(i)];
         for (int r = 0; r < rounds; ++r) {
             MatchPlayer player(c, "duel" + std::to_string(i), static_cast<uint64_t>(i * 1000 + r));
             c.send(pkt::GameBotRequest{level});
             player.play_to_end(60s);
             player.until<pkt::OnUpdatePlayerProfile>(60s);
-            latency.add(player.play_latencies());
+            latency.add_all(player.play_latencies());
             problems += static_cast<int>(player.problems().size());
             ++finished;
         }
