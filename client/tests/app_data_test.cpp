@@ -57,7 +57,10 @@ TEST_F(AppData, NewInventoryReplacesTheWholeWorkingCopy) {
     app_->set_inventory(inventory(stock({{"Wolf", Rarity::Normal, 31}}), stock({{"Archer", Rarity::Epic, 2}})));
     app_->with_inventory([](PlayerLocalInventory* local) {
         ASSERT_NE(local, nullptr);
-        local->selection = "something";
+        local->card_selection = client::app::Held<client::card::RenderCard>{local->deck.vec.front()};
+        local->item_selection = client::app::Released<client::card::RenderCraftItem>{
+            client::card::RenderCraftItem(app_test::catalogue_item("Oak"), 2)};
+        local->regroup_cards();
         local->view_flags = {1, 1, 0, 0};
         local->new_card = client::app::FlyIn<client::card::RenderCard>{local->deck.vec.front(), {}, {}};
     });
@@ -73,7 +76,9 @@ TEST_F(AppData, NewInventoryReplacesTheWholeWorkingCopy) {
         EXPECT_TRUE(local->deck_is_valid());
         EXPECT_EQ(local->backpack.map.size(), 3u);
         EXPECT_EQ(local->items.quantity("Oak"), 2u);
-        EXPECT_EQ(local->selection, std::nullopt);
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(local->card_selection));
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(local->item_selection));
+        EXPECT_TRUE(local->grouped.empty()) << "grouped again by the screen's next frame";
         EXPECT_FALSE(local->new_card);
         EXPECT_FALSE(local->new_item);
         EXPECT_EQ(local->view_flags, (std::array<std::uint8_t, 4>{0, 0, 1, 1}));

@@ -16,6 +16,7 @@
 
 #include "form/json_form.h"
 #include "protocol/codec_protocol.h"
+#include "protocol/compact/codec.h"
 #include "protocol/frame_reader.h"
 #include "render/renderer.h"
 #ifdef BRASSWICK_PLATFORM_HOOKS
@@ -67,6 +68,14 @@ std::vector<common::model::Card> load_catalogue() {
     return cards;
 }
 
+std::vector<common::model::CraftItem> load_items() {
+    std::ifstream in(assets_dir() / "catalogue.json");
+    const common::form::Json catalogue = common::form::Json::parse(in);
+    std::vector<common::model::CraftItem> items;
+    common::form::from_json(catalogue.at("items"), items);
+    return items;
+}
+
 SceneServices::SceneServices()
     : container(whole_run_container(std::vector<std::string>{"client_tests"})),
       app(std::make_shared<client::app::App>(container, std::vector<std::shared_ptr<client::app::Scene>>{}, "test")),
@@ -106,6 +115,16 @@ std::vector<std::vector<std::uint8_t>> SceneServices::sent_packet_bytes() {
                                  payload.begin() + static_cast<std::ptrdiff_t>(at + length));
             at += length;
         }
+    }
+    return packets;
+}
+
+std::vector<common::protocol::Packet> SceneServices::sent_packets() {
+    std::vector<common::protocol::Packet> packets;
+    for (const auto& bytes : sent_packet_bytes()) {
+        auto decoded = common::protocol::compact::decode<common::protocol::Packet>(bytes);
+        EXPECT_TRUE(decoded.value) << "a packet the client wrote does not decode";
+        if (decoded.value) packets.push_back(std::move(*decoded.value));
     }
     return packets;
 }
@@ -158,6 +177,22 @@ void press_key(int key, const std::function<void()>& draw) {
     (void)key;
     (void)draw;
 #endif
+}
+
+void type_text(const std::string& text, const std::function<void()>& draw) {
+#ifdef BRASSWICK_PLATFORM_HOOKS
+    for (const char c : text) brasswick::platform::hooks::InjectChar(static_cast<unsigned char>(c));
+#else
+    (void)text;
+#endif
+    frame(draw);
+}
+
+void settle_window(std::string_view name) {
+    const auto found = rl().windows.find(name);
+    ASSERT_NE(found, rl().windows.end()) << name << " is not open";
+    found->second.animation = {};
+    found->second.scale = 1.0f;
 }
 
 std::string screenshot(const std::string& name, Color background, const std::function<void()>& draw) {

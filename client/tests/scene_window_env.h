@@ -29,6 +29,8 @@ using client::renderer::Point;
 void load_bundle();
 // The server's card catalogue, read with the shared JSON form.
 std::vector<common::model::Card> load_catalogue();
+// The server's crafting items.
+std::vector<common::model::CraftItem> load_items();
 
 // The App and the network manager a scene finds in its container. What the
 // manager sends goes into a socket pair whose other end the test reads.
@@ -45,6 +47,8 @@ public:
 
     // Each packet sent so far and not read yet, as its bytes in the payload.
     std::vector<std::vector<std::uint8_t>> sent_packet_bytes();
+    // The same, decoded.
+    std::vector<common::protocol::Packet> sent_packets();
 
 private:
     int peer_ = -1;
@@ -58,6 +62,10 @@ void click(Point at, const std::function<void()>& draw);
 void move_mouse(Point to);
 void left_button(bool down);
 void press_key(int key, const std::function<void()>& draw);
+// Types the characters, then draws one frame.
+void type_text(const std::string& text, const std::function<void()>& draw);
+// Ends the named window's pop-in at once, so it stands at its full size.
+void settle_window(std::string_view name);
 
 // Draws one frame and saves it as `name` in the build tree's test directory.
 std::string screenshot(const std::string& name, Color background, const std::function<void()>& draw);

@@ -13,6 +13,7 @@
 //   3. Queues: events, notices, effects, leaders, loader
 //   4. Assets cache                     (assets_cache.cpp)
 //   5. Frame: update (app.cpp), render and the overlays (overlays.cpp)
+//   6. Inventory panels of the inventory and market screens (inventory_panels.cpp)
 
 #include <atomic>
 #include <deque>
@@ -135,6 +136,16 @@ public:
     // Answers the loader's cancel button as render() does with what it reported
     // this frame: a click on a cancellable loader ends the search.
     void react_to_loader(const renderer::GuiResult& result);
+
+    // ---- 6. Inventory panels, 344 pixels wide, shared by the inventory and market screens.
+    // The crafting items at (x, y); a press on a cell picks its stack up. Nothing
+    // is drawn while no inventory is loaded. Returns the item selection as this
+    // frame leaves it.
+    PanelSelection<card::RenderCraftItem> render_player_inventory_items(float x, float y, float height);
+    // The gold above (x, y), the sort buttons, the filter and one row per group
+    // of the backpack; a press on a row picks one card of it up, C moves one to
+    // the deck. Returns the picked card, held or released this frame.
+    std::optional<card::RenderCard> render_player_inventory_cards(float x, float y, float height);
 
 private:
     void follow_window_size(bool ready);
