@@ -41,7 +41,7 @@ CraftItemCollection holding(std::initializer_list<std::pair<const char*, std::ui
 }
 
 TEST(CraftList, ListedCardsButThePenaltyInCatalogueOrderEachWithItsOwnId) {
-    const std::vector<card::RenderCard> list = craft_list(
+    const std::vector<client::card::RenderCard> list = craft_list(
         {card_of("Wolf"), card_of("Penalty"), card_of("Hidden", false), card_of("Archer"), card_of("Bat")});
     std::vector<std::string> types;
     std::set<std::string> ids;

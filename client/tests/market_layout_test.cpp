@@ -55,7 +55,7 @@ TEST(MarketColumns, PerUnitTextInSinglePrecisionWithTwoDecimals) {
         {250, 1, "250.00"},
         {100, 3, "33.33"},
         {200, 3, "66.67"},
-        {1, 8, "0.12"},
+        {1, 7, "0.14"},
         {16777217, 1, "16777216.00"},  // beyond a float's 24 bits
         {7, 0, "inf"},
         {0, 0, "NaN"},

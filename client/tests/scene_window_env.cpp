@@ -18,6 +18,7 @@
 #include "protocol/codec_protocol.h"
 #include "protocol/compact/codec.h"
 #include "protocol/frame_reader.h"
+#include "raygui.h"
 #include "render/renderer.h"
 #ifdef BRASSWICK_PLATFORM_HOOKS
 #include "platform_hooks.h"
@@ -46,6 +47,8 @@ constexpr int kRelease = 0;
 
 void load_bundle() {
     auto& r = rl();
+    // The built-in ones too: the window frames need "gui", the market "card_icon_*".
+    if (!r.textures.contains("gui")) r.load_minimum_tex();
     for (const auto& file : fs::directory_iterator(BRASSWICK_BUNDLE_TEXTURES)) {
         if (file.path().extension() != ".png") continue;
         const std::string name = file.path().stem().string();
@@ -207,7 +210,10 @@ std::string screenshot(const std::string& name, Color background, const std::fun
 
 void WindowSceneTest::SetUpTestSuite() {
     card_test::ensure_renderer();
-    if (IsWindowReady()) load_bundle();
+    if (!IsWindowReady()) return;
+    // As start-up sets it: scroll panels without a border, so their view is their bounds.
+    GuiSetStyle(DEFAULT, BORDER_WIDTH, 0);
+    load_bundle();
 }
 
 void WindowSceneTest::SetUp() {

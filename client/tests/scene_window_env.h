@@ -25,7 +25,8 @@ namespace scene_test {
 
 using client::renderer::Point;
 
-// Every texture of the bundle and its English translations, loaded once.
+// The built-in textures, every texture of the bundle and its English
+// translations, loaded once.
 void load_bundle();
 // The server's card catalogue, read with the shared JSON form.
 std::vector<common::model::Card> load_catalogue();

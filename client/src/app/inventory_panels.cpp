@@ -152,7 +152,8 @@ std::optional<card::RenderCard> App::render_player_inventory_cards(float x, floa
         local.view_flags[2] = static_cast<std::uint8_t>(*key);
         local.regroup_cards();
     }
-    if (local.grouped.empty()) local.grouped = group_cards(local.backpack);
+    // Sorted as the view flags say, so a fresh inventory lists its largest groups first.
+    if (local.grouped.empty()) local.regroup_cards();
 
     const Rect bounds{x, y, kPanelWidth, height};
     const renderer::ScrollPanelResult panel = renderer::gui_render_scroll_panel(
