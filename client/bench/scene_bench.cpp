@@ -22,6 +22,12 @@
 //                     both decks and the opponent's hand, the hero, fifteen
 //                     coins flying to the bank (launched again as they land),
 //                     the round ability panel and the chat open with 40 lines.
+//   Scene/inventory   the inventory page scrolled 40 pixels a frame from the
+//                     top to the deck's last row: the craft list of the whole
+//                     catalogue, 20 item stacks, a deck of 32 and a backpack
+//                     of 60 groups.
+//   Scene/market      the market with a page of 100 lots, its list scrolled 8
+//                     pixels a frame, beside the same backpack and items.
 //
 // Faces are composed before timing, as after a bundle load.
 
@@ -30,7 +36,9 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,10 +55,15 @@
 #include "form/json_form.h"
 #include "log/log.h"
 #include "network/network_manager.h"
+#include "raygui.h"
 #include "raylib.h"
 #include "render/renderer.h"
+#include "scene/inventory/inventory_layout.h"
+#include "scene/inventory/inventory_scene.h"
 #include "scene/main_menu.h"
 #include "scene/pvp/pvp_scene.h"
+#include "scene/market.h"
+#include "scene/market_layout.h"
 #include "scene/wiki.h"
 #include "service/service_container.h"
 
@@ -81,12 +94,62 @@ void load_bundle_textures() {
     }
 }
 
-std::vector<Card> load_catalogue() {
+common::form::Json load_catalogue_json() {
     std::ifstream in(fs::path(BRASSWICK_ASSETS_DIR) / "catalogue.json");
-    const common::form::Json catalogue = common::form::Json::parse(in);
+    return common::form::Json::parse(in);
+}
+
+std::vector<Card> load_catalogue() {
     std::vector<Card> cards;
-    common::form::from_json(catalogue.at("cards"), cards);
+    common::form::from_json(load_catalogue_json().at("cards"), cards);
     return cards;
+}
+
+std::vector<common::model::CraftItem> load_items() {
+    std::vector<common::model::CraftItem> items;
+    common::form::from_json(load_catalogue_json().at("items"), items);
+    return items;
+}
+
+// A deck of 32, a backpack of 60 (type, rarity) groups of one to four cards
+// and 20 item stacks, from the listed cards and the items of the catalogue.
+common::model::PlayerInventory bench_inventory(const std::vector<Card>& catalogue,
+                                               const std::vector<common::model::CraftItem>& items) {
+    common::model::PlayerInventory inventory;
+    std::vector<const Card*> listed;
+    for (const Card& card : catalogue) {
+        if (card.listed) listed.push_back(&card);
+    }
+    for (std::size_t i = 0; i < 16; ++i) inventory.deck.cards[{listed[i]->ty, common::model::Rarity::Normal}] = 2;
+    for (std::size_t i = 0; i < 60; ++i) {
+        const Card& card = *listed[(i * 7) % listed.size()];
+        const auto rarity = common::model::ALL_RARITIES[i % 4];
+        inventory.cards.cards[{card.ty, rarity}] = 1 + i % 4;
+    }
+    for (std::size_t i = 0; i < 20; ++i) inventory.items.add({items[i], 1 + i});
+    return inventory;
+}
+
+std::vector<common::protocol::MarketLot> bench_lots(const std::vector<Card>& catalogue,
+                                                    const std::vector<common::model::CraftItem>& items) {
+    std::vector<common::protocol::MarketLot> lots;
+    for (std::size_t i = 0; i < client::scene::market::kPageSize; ++i) {
+        common::protocol::MarketLot lot;
+        lot.id = common::model::Id::random();
+        if (i % 3 == 2) {
+            lot.entry = common::model::market_entry::Item{items[i % items.size()].ty};
+            lot.q = 1 + i % 9;
+        } else {
+            lot.entry = common::model::market_entry::Card{catalogue[1 + i % (catalogue.size() - 1)].ty,
+                                                          common::model::ALL_RARITIES[i % 4]};
+            lot.q = 1;
+        }
+        lot.price = 50 + static_cast<std::int64_t>(i) * 37;
+        lot.seller = i % 2 ? "Guild Merchant" : "Ada";
+        lot.seller_id = common::model::Id::random();
+        lots.push_back(std::move(lot));
+    }
+    return lots;
 }
 
 // The services the scenes look up, with the real catalogue and a client that
@@ -98,7 +161,14 @@ struct Services {
         container->insert(menu);
         container->insert(showroom);
         container->insert(pvp);
-        for (Card& card : load_catalogue()) app->store_card(std::move(card));
+        container->insert(inventory);
+        container->insert(market);
+        const std::vector<Card> catalogue = load_catalogue();
+        const std::vector<common::model::CraftItem> items = load_items();
+        for (const Card& card : catalogue) app->store_card(card);
+        for (const auto& item : items) app->store_item(item);
+        app->set_inventory(bench_inventory(catalogue, items));
+        market->set_lots(bench_lots(catalogue, items));
         common::model::PlayerProfile profile;
         profile.gold = 12345;
         profile.public_.name = "Bench";
@@ -122,6 +192,10 @@ struct Services {
     std::shared_ptr<client::scene::wiki::WikiScene> showroom =
         std::make_shared<client::scene::wiki::WikiScene>(container);
     std::shared_ptr<client::scene::pvp::PvpScene> pvp = std::make_shared<client::scene::pvp::PvpScene>(container);
+    std::shared_ptr<client::scene::inventory::InventoryScene> inventory =
+        std::make_shared<client::scene::inventory::InventoryScene>(container);
+    std::shared_ptr<client::scene::market::MarketScene> market =
+        std::make_shared<client::scene::market::MarketScene>(container);
 };
 
 Services& services() {
@@ -294,9 +368,58 @@ void BM_Pvp(benchmark::State& state) {
     state.counters["coins"] = benchmark::Counter(static_cast<double>(coins), benchmark::Counter::kAvgIterations);
 }
 
+void scroll_panel_to(std::string_view name, float y) {
+    rl().scroll_panels[std::string(name)].scroll = {0, -y};
+}
+
+void BM_Inventory(benchmark::State& state) {
+    using namespace client::scene::inventory;
+    client::app::Scene& inventory = *services().inventory;
+    SceneShare warm_up;
+    draw_frame(inventory, warm_up);  // builds the craft list
+    // Down to where the deck's last row ends.
+    const std::size_t listed = craft_list(services().app->cards()).size();
+    const float craft_end = craft_layout(listed, {kPageMargin + kCraftListLeft, kPageMargin + 2 * kSectionStep},
+                                         static_cast<float>(kWidth))
+                                .last_row_y;
+    const float cards_top = craft_end + kDeckTitleBelowCraft + kDeckCardsBelowTitle;
+    const float deck_end = deck_slots(32, cards_top, static_cast<float>(kWidth)).back().y + 160;
+    const float end = std::min(kPageHeight, deck_end) - static_cast<float>(kHeight);
+    for (float y = 0; y <= end; y += static_cast<float>(kHeight) / 2) {  // every face once
+        scroll_panel_to(kMainPanel, y);
+        draw_frame(inventory, warm_up);
+    }
+    SceneShare share;
+    float y = 0;
+    for (auto _ : state) {
+        scroll_panel_to(kMainPanel, y);
+        draw_frame(inventory, share);
+        y = y + kScrollStep > end ? 0 : y + kScrollStep;
+    }
+    report(state, share);
+}
+
+void BM_Market(benchmark::State& state) {
+    client::app::Scene& market = *services().market;
+    SceneShare warm_up;
+    for (int i = 0; i < 3; ++i) draw_frame(market, warm_up);
+    const float end = 100 * client::scene::market::kRowHeight - 0.7f * static_cast<float>(kHeight);
+    SceneShare share;
+    float y = 0;
+    for (auto _ : state) {
+        scroll_panel_to(client::scene::market::kGoodsPanel, y);
+        draw_frame(market, share);
+        y = y + 8 > end ? 0 : y + 8;
+    }
+    report(state, share);
+    state.counters["lots"] = static_cast<double>(services().market->lots().size());
+}
+
 BENCHMARK(BM_MainMenu)->Name("Scene/main_menu")->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_Showroom)->Name("Scene/showroom")->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 BENCHMARK(BM_Pvp)->Name("Scene/pvp")->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_Inventory)->Name("Scene/inventory")->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BM_Market)->Name("Scene/market")->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
 }  // namespace
 
@@ -311,6 +434,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SetTargetFPS(0);
+    GuiSetStyle(DEFAULT, BORDER_WIDTH, 0);  // as start-up does
     client::renderer::create_rl(kWidth, kHeight);
     rl().target_fps = 0;
     rl().load_fonts();

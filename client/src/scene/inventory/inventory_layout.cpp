@@ -24,6 +24,10 @@ constexpr float kBackpackDropWidth = 352;
 
 }  // namespace
 
+bool overlaps(Rect a, Rect b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
 std::vector<card::RenderCard> craft_list(const std::vector<common::model::Card>& catalogue) {
     std::vector<card::RenderCard> list;
     for (const common::model::Card& card : catalogue) {

@@ -40,6 +40,10 @@ inline constexpr float kDeckCardScale = 0.8f;
 inline constexpr float kCraftCardScale = 0.5f;
 inline constexpr float kUpgradeIcon = 32;
 
+// Whether two rectangles share any point: cards wholly outside the page's
+// view are not drawn at all.
+bool overlaps(Rect a, Rect b);
+
 // ---- Craft list ------------------------------------------------------------------------
 
 // Every listed card type but the penalty, in catalogue order, each as a new

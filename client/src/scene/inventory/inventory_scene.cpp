@@ -82,7 +82,7 @@ void InventoryScene::render() {
     const float craft_y = top.y + kSectionStep;
     rl.render_section_title("Craft", craft_y, kTitleInk);
     app->render_player_inventory_items(top.x, craft_y + kSectionStep, 0.7f * screen.y);
-    const float last_craft_row = render_craft_list(*app, {top.x + kCraftListLeft, craft_y + kSectionStep});
+    const float last_craft_row = render_craft_list(*app, {top.x + kCraftListLeft, craft_y + kSectionStep}, page.view);
 
     const float deck_y = last_craft_row + kDeckTitleBelowCraft;
     std::size_t deck_cards = 0;
@@ -94,7 +94,7 @@ void InventoryScene::render() {
     render_deck_buttons(*app, deck_y);
 
     const float cards_top = deck_y + kDeckCardsBelowTitle;
-    apply_deck_intents(*app, render_deck_cards(*app, cards_top));
+    apply_deck_intents(*app, render_deck_cards(*app, cards_top, page.view));
     {
         std::lock_guard lock(deck_area_mutex_);
         deck_area_ = inventory::deck_area(cards_top, screen.x);
@@ -110,7 +110,7 @@ void InventoryScene::render() {
     render_craft_window(*app, *network);
 }
 
-float InventoryScene::render_craft_list(app::App& app, Point start) {
+float InventoryScene::render_craft_list(app::App& app, Point start, Rect view) {
     auto& rl = renderer::rl();
     std::lock_guard lock(craft_list_mutex_);
     if (craft_list_.empty()) craft_list_ = craft_list(app.cards());
@@ -128,13 +128,14 @@ float InventoryScene::render_craft_list(app::App& app, Point start) {
             card::RenderCard& shown = craft_list_[i];
             shown.position = layout.centres[i];
             shown.scale = kCraftCardScale;
+            const float w = card::kFaceWidth * kCraftCardScale;
+            const float h = card::kFaceHeight * kCraftCardScale;
+            const Rect rect{shown.position.x - w / 2, shown.position.y - h / 2, w, h};
+            if (!overlaps(rect, view)) continue;
             // Follows the items held, so a card the player can now craft lights up again.
             const bool craftable = is_craftable(shown.card, local->items);
             shown.faded = !craftable;
-            const float w = card::kFaceWidth * kCraftCardScale;
-            const float h = card::kFaceHeight * kCraftCardScale;
-            shown.hovered =
-                reacts && renderer::contains({shown.position.x - w / 2, shown.position.y - h / 2, w, h}, mouse);
+            shown.hovered = reacts && renderer::contains(rect, mouse);
             if (shown.hovered && craftable) {
                 rl.cursor_kind = kCursorActive;
                 if (pressed) chosen = shown.card;
@@ -173,7 +174,7 @@ void InventoryScene::render_deck_buttons(app::App& app, float title_y) {
     }
 }
 
-InventoryScene::DeckIntents InventoryScene::render_deck_cards(app::App& app, float top) {
+InventoryScene::DeckIntents InventoryScene::render_deck_cards(app::App& app, float top, Rect view) {
     auto& rl = renderer::rl();
     const Point mouse = mouse_position();
     const bool reacts = rl.gui_layer == 0;
@@ -190,6 +191,7 @@ InventoryScene::DeckIntents InventoryScene::render_deck_cards(app::App& app, flo
             shown.position = slots[i];
             // Hit where the card is drawn this frame, also right after a sort or a move.
             const Rect rect = deck_card_rect(slots[i]);
+            if (!overlaps(rect, view)) continue;
             shown.hovered = reacts && renderer::contains(rect, mouse);
             const bool on_icon = shown.hovered && in_upgrade_icon(rect, mouse);
             if (on_icon) {

@@ -117,9 +117,10 @@ private:
     };
 
     // Returns the row cursor after the last card of the list.
-    float render_craft_list(app::App& app, renderer::Point start);
+    // `view` is the part of the page on screen.
+    float render_craft_list(app::App& app, renderer::Point start, renderer::Rect view);
     void render_deck_buttons(app::App& app, float title_y);
-    DeckIntents render_deck_cards(app::App& app, float top);
+    DeckIntents render_deck_cards(app::App& app, float top, renderer::Rect view);
     void apply_deck_intents(app::App& app, DeckIntents intents);
     void drop_on_backpack(app::App& app, float top);
     void render_held_cards(app::App& app, network::NetworkManager& network);
