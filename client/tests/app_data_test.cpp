@@ -105,6 +105,14 @@ TEST_F(AppData, MovingACardToTheBackpackTellsTheServer) {
     client::card::RenderCard moved = client::card::RenderCard::of(app_test::catalogue_card("Wolf"), "");
     app_->with_inventory([&](PlayerLocalInventory* local) { moved = local->deck.vec.front(); });
 
+    // A card from before a newer inventory: not in the deck, so nothing moves.
+    app_->alter_inventory(client::card::RenderCard::of(app_test::catalogue_card("Wolf"), "stale"));
+    app_->with_inventory([&](PlayerLocalInventory* local) {
+        EXPECT_EQ(local->deck.map.size(), 2u);
+        EXPECT_TRUE(local->backpack.map.empty());
+    });
+    EXPECT_TRUE(sent().empty());
+
     app_->alter_inventory(moved);
     app_->with_inventory([&](PlayerLocalInventory* local) {
         EXPECT_EQ(local->deck.map.size(), 1u);

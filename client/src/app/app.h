@@ -92,7 +92,8 @@ public:
         const common::model::InventoryCardCollection& stock) const;
     // Replaces the whole local inventory, clearing the selection and the fly-ins.
     void set_inventory(const common::model::PlayerInventory& inventory);
-    // Moves one deck card to the backpack and tells the server.
+    // Moves one deck card to the backpack and tells the server; a card the
+    // deck does not hold (any more) moves nothing.
     void alter_inventory(const card::RenderCard& card);
     void remove_items(const std::vector<std::pair<std::string, std::uint64_t>>& items);
     // Runs `fn` under the inventory lock with the inventory, or nullptr while none is loaded.

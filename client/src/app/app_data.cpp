@@ -133,6 +133,9 @@ void App::alter_inventory(const card::RenderCard& card) {
         std::lock_guard lock(inventory_mutex_);
         if (!inventory_) return;
         const common::model::Id id = common::model::Id::of(card.id);
+        // A card held since a newer inventory replaced the deck is no longer in
+        // it; moving it would put a card into the backpack that exists nowhere.
+        if (!inventory_->deck.map.contains(id)) return;
         inventory_->backpack.add(id, card);
         inventory_->regroup_cards();
         inventory_->deck.map.erase(id);
