@@ -129,6 +129,35 @@ TEST(DeckSlots, CardRectAndUpgradeCorner) {
     EXPECT_FALSE(in_upgrade_icon(rect, {rect.x + 10, rect.y + 33}));
 }
 
+// The whole catalogue's 96 craft cards on the default 1336-pixel screen put the
+// deck's cards at 3908, and its 8 rows of 4 end near 6545: a fixed 4500-pixel
+// page would leave 24 of a full deck's cards beyond the scroll bar.
+TEST(InventoryPage, TallEnoughForTheLastDeckRowAndTheBackpack) {
+    const struct {
+        std::size_t craft_cards, deck_cards;
+        float width;
+        float height;
+    } cases[] = {
+        {36, 4, 1920, 4500},                                // everything fits the usual page
+        {96, 0, 1336, 3908 + 1318.4f + 32},                 // an empty deck: the backpack panel's end
+        {96, 32, 1336, 3908 + 156.8f + 7 * 329.6f + 156.8f + 32},  // the last of 8 rows
+        {96, 32, 2560, 4500},                               // 15 craft and 10 deck cards a row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.craft_cards << " craft cards, " << c.deck_cards << " in the deck, "
+                                          << c.width << " wide");
+        EXPECT_NEAR(page_height(c.craft_cards, c.deck_cards, c.width), c.height, 0.01f);
+        // The last deck card's bottom is on the page.
+        const Point start{kPageMargin + kCraftListLeft, kPageMargin + 2 * kSectionStep};
+        const float top = craft_layout(c.craft_cards, start, c.width).last_row_y + kDeckTitleBelowCraft +
+                          kDeckCardsBelowTitle;
+        for (const Point slot : deck_slots(c.deck_cards, top, c.width)) {
+            const Rect card = deck_card_rect(slot);
+            EXPECT_LE(card.y + card.h, page_height(c.craft_cards, c.deck_cards, c.width));
+        }
+    }
+}
+
 TEST(DeckTitle, RedUnlessTheDeckIsFull) {
     const DeckTitle full = deck_title(32);
     EXPECT_EQ(full.text, "Deck 32/32");

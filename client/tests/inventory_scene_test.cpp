@@ -15,6 +15,7 @@
 
 #include "app/inventory_panels.h"
 #include "raylib.h"
+#include "render/color.h"
 #include "render/gui.h"
 #include "render/renderer.h"
 #include "scene/inventory/inventory_layout.h"
@@ -389,17 +390,50 @@ TEST_F(WindowInventoryScene, UpgradeAmountButtonsAskForTheChanceAndTrySendsTheAm
     EXPECT_EQ(rl().gui_layer, 0);
 }
 
-TEST_F(WindowInventoryScene, Screenshots) {
+// The page and its windows as a player sees them, checked where a player
+// would look.
+TEST_F(WindowInventoryScene, PicturesOfThePageAndItsWindows) {
+    const Color row_face{0xf0, 0xe8, 0xd2, 255};
+    const Color hovered_row_face{0xf6, 0xf1, 0xe4, 255};
+    const Color green{0x0e, 0x96, 0x22, 255};
+    const Color red{0xd4, 0x15, 0x3b, 255};
+    const auto row_area = [](std::size_t index) {
+        const Point centre = backpack_row(index);
+        return Rect{centre.x - 140, centre.y - 24, 280, 48};
+    };
+
     scroll_to_deck();
     scene_test::move_mouse(backpack_row(1));
-    scene_test::screenshot("inventory.png", kFelt, [this] { draw(); });
+    {
+        const scene_test::Picture page("inventory.png", kFelt, [this] { draw(); });
+        const Rect title_band{0, kCardsTop - kDeckCardsBelowTitle, rl().screen.x, 70};
+        EXPECT_GT(page.count(title_band, deck_title(4).color), 300) << "a deck of 4 has a red title";
+        EXPECT_GT(page.count(row_area(1), hovered_row_face, 2), 2000) << "the row under the mouse lights up";
+        EXPECT_EQ(page.count(row_area(1), row_face, 2), 0);
+        EXPECT_GT(page.count(row_area(0), row_face, 2), 2000);
+    }
 
-    const Rect card = deck_card_rect(deck_slot(1));
+    // A Rare card: the preview beside it wears the Epic frame.
+    std::size_t rare = 0;
+    while (deck_card(rare).card.rarity != Rarity::Rare) ++rare;
+    const Rect card = deck_card_rect(deck_slot(rare));
     click({card.x + 12, card.y + 12});
     scene_test::settle_window(kUpgradeWindow);
     scene_.set_upgrade_amount(1500);
     scene_.set_upgrade_chance(37.5f);
-    scene_test::screenshot("inventory_upgrade.png", kFelt, [this] { draw(); });
+    scene_test::move_mouse({4, rl().screen.y - 4});  // a hovered card is drawn lighter
+    {
+        const scene_test::Picture upgrade("inventory_upgrade.png", kFelt, [this] { draw(); });
+        const Rect window = upgrade_window_rect(rl().screen);
+        const Rect left{window.x, window.y, window.w / 2, 460};
+        const Rect right{window.x + window.w / 2, window.y, window.w / 2, 460};
+        const Color rare_blue = client::color::rarity_color(Rarity::Rare);
+        const Color epic_purple = client::color::rarity_color(Rarity::Epic);
+        EXPECT_GT(upgrade.count(left, rare_blue), 1000);
+        EXPECT_GT(upgrade.count(right, epic_purple), 1000);
+        EXPECT_LT(upgrade.count(right, rare_blue), 100);
+        EXPECT_GT(upgrade.count({window.x, window.y + 602, window.w, 70}, green, 12), 1000) << "the try button";
+    }
     press_key(KEY_ESCAPE);
 
     const Point clear = centre_in_row(
@@ -407,15 +441,34 @@ TEST_F(WindowInventoryScene, Screenshots) {
         {kDeckLeft, kCardsTop - kDeckCardsBelowTitle + kDeckButtonsBelowTitle}, 24);
     click(clear);
     scene_test::settle_window(kClearDeckWindow);
-    scene_test::screenshot("inventory_clear_deck.png", kFelt, [this] { draw(); });
+    scene_test::move_mouse({4, rl().screen.y - 4});
+    {
+        const scene_test::Picture confirm("inventory_clear_deck.png", kFelt, [this] { draw(); });
+        const Rect window = clear_deck_window_rect(rl().screen);
+        EXPECT_GT(confirm.count(window, green, 12), 500) << "OK";
+        EXPECT_GT(confirm.count(window, red, 12), 500) << "NO";
+        EXPECT_EQ(confirm.count(row_area(0), row_face, 2), 0) << "the page beneath is veiled";
+    }
     press_key(KEY_ESCAPE);
 
+    // At the top: a craftable card is drawn plain, the others faded.
     rl().scroll_panels[std::string(kMainPanel)].scroll = {0, 0};
-    scene_test::move_mouse(craft_centre("WarBanner"));
-    scene_test::screenshot("inventory_top.png", kFelt, [this] { draw(); });
+    next_frame();
+    const auto card_area = [](Point centre) { return Rect{centre.x - 60, centre.y - 94, 120, 188}; };
+    const Color parchment{0xf0, 0xe8, 0xd2, 255};
+    {
+        const scene_test::Picture top("inventory_top.png", kFelt, [this] { draw(); });
+        EXPECT_GT(top.count(card_area(craft_centre("BearTrap")), parchment, 24), 300);
+        EXPECT_LT(top.count(card_area(craft_centre("WarBanner")), parchment, 24), 30);
+    }
     click(craft_centre("BearTrap"));
     scene_test::settle_window(kCraftWindow);
-    scene_test::screenshot("inventory_craft.png", kFelt, [this] { draw(); });
+    scene_test::move_mouse({4, rl().screen.y - 4});
+    {
+        const scene_test::Picture craft("inventory_craft.png", kFelt, [this] { draw(); });
+        const Rect window = craft_window_rect(rl().screen);
+        EXPECT_GT(craft.count({window.x, window.y + 552, window.w, 64}, green, 12), 500) << "the craft button";
+    }
     press_key(KEY_ESCAPE);
     EXPECT_TRUE(services_.sent_packets().empty());
 }

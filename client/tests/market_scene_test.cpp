@@ -13,6 +13,7 @@
 
 #include "app/inventory_panels.h"
 #include "raylib.h"
+#include "render/color.h"
 #include "render/gui.h"
 #include "render/renderer.h"
 #include "scene/market.h"
@@ -35,6 +36,8 @@ namespace entry = common::model::market_entry;
 namespace packet = common::protocol::packet;
 
 constexpr Color kBackground{30, 34, 40, 255};
+constexpr Color kInk{43, 42, 40, 255};
+constexpr Color kPaper{240, 232, 210, 255};
 
 std::vector<MarketLot> lots(std::size_t count) {
     const common::protocol::MarketEntry goods[] = {
@@ -335,25 +338,54 @@ TEST_F(WindowMarketScene, TheLeaveButtonGoesBackToTheMenu) {
     EXPECT_EQ(services_.app->get_state().state.kind, AppStateKind::MainMenu);
 }
 
-TEST_F(WindowMarketScene, Screenshots) {
-    scene_test::move_mouse({market_columns()[2].x + 40, bounds().y + 3 * kRowHeight + 16});
-    scene_test::screenshot("market.png", kBackground, [this] { draw(); });
+// The market and its windows as a player sees them, checked where a player
+// would look.
+TEST_F(WindowMarketScene, PicturesOfTheListAndItsWindows) {
+    const Color green{14, 150, 34, 255};
+    const Color red{212, 21, 59, 255};
+    const Color row_hover{219, 217, 206, 255};  // the paper under a blue tint of 25/255
+    const auto row_area = [&](std::size_t row) {
+        return Rect{kListLeft + 200, bounds().y + kRowHeight * static_cast<float>(row) + 2, 600, kRowHeight - 4};
+    };
+    scene_test::move_mouse({market_columns()[3].x + 100, bounds().y + 3 * kRowHeight + 16});
+    {
+        const scene_test::Picture list("market.png", kBackground, [this] { draw(); });
+        EXPECT_GT(list.count(row_area(3), row_hover, 3), 5000) << "the row under the mouse";
+        EXPECT_LT(list.count(row_area(4), row_hover, 3), 100);
+        const Rect good{market_columns()[2].x, bounds().y + 2 * kRowHeight, 300, kRowHeight};
+        EXPECT_GT(list.count(good, client::color::rarity_color(Rarity::Legendary), 24), 30) << "a Legendary card's name";
+        EXPECT_GT(list.count({kListLeft, bounds().y, 30, 12 * kRowHeight}, {26, 84, 171, 255}, 12), 1000)
+            << "a $ button on every row";
+    }
 
     click(buy_button(2));
     scene_test::settle_window(kBuyWindow);
-    scene_test::screenshot("market_buy.png", kBackground, [this] { draw(); });
+    {
+        const scene_test::Picture buy("market_buy.png", kBackground, [this] { draw(); });
+        const Rect window = rl().windows.at(std::string(kBuyWindow)).rect;
+        EXPECT_GT(buy.count(window, green, 12), 1000) << "the price and OK";
+        EXPECT_GT(buy.count(window, red, 12), 1000) << "cancel";
+    }
     press_key(KEY_ESCAPE);
 
     drag(first_item_cell(), {1200, 600});
     scene_test::settle_window(kSellWindow);
-    click(sell_button(0));
-    scene_test::screenshot("market_sell.png", kBackground, [this] { draw(); });
+    scene_test::move_mouse({4, rl().screen.y - 4});
+    {
+        const scene_test::Picture sell("market_sell.png", kBackground, [this] { draw(); });
+        const Rect window = sell_window();
+        EXPECT_GT(sell.count({window.x, window.y + 280, window.w, 64}, green, 12), 3000) << "three Sell buttons";
+        EXPECT_EQ(sell.count(row_area(0), kPaper, 8), 0) << "the list beneath is veiled";
+    }
     press_key(KEY_ESCAPE);
 
     scene_.set_error(common::model::MarketError::NoGood);
     next_frame();
     scene_test::settle_window(kErrorWindow);
-    scene_test::screenshot("market_error.png", kBackground, [this] { draw(); });
+    {
+        const scene_test::Picture error("market_error.png", kBackground, [this] { draw(); });
+        EXPECT_GT(error.count(rl().windows.at(std::string(kErrorWindow)).rect, kInk, 16), 100) << "the message";
+    }
     press_key(KEY_ESCAPE);
     EXPECT_TRUE(services_.sent_packets().empty());
 }

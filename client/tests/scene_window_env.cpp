@@ -198,14 +198,24 @@ void settle_window(std::string_view name) {
     found->second.scale = 1.0f;
 }
 
-std::string screenshot(const std::string& name, Color background, const std::function<void()>& draw) {
-    Image image = card_test::frame(background, draw);
+Picture::Picture(const std::string& name, Color background, const std::function<void()>& draw)
+    : image(card_test::frame(background, draw)) {
     fs::create_directories(BRASSWICK_TEST_OUTPUT_DIR);
     const std::string out = std::string(BRASSWICK_TEST_OUTPUT_DIR) + "/" + name;
     EXPECT_NE(stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4), 0) << out;
-    UnloadImage(image);
     std::cout << name << ": " << out << "\n";
-    return out;
+}
+
+Picture::~Picture() { UnloadImage(image); }
+
+int Picture::count(client::renderer::Rect area, Color color, int tolerance) const {
+    return card_test::count_near(image, static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.w),
+                                 static_cast<int>(area.h), color, tolerance);
+}
+
+std::string screenshot(const std::string& name, Color background, const std::function<void()>& draw) {
+    const Picture picture(name, background, draw);
+    return std::string(BRASSWICK_TEST_OUTPUT_DIR) + "/" + name;
 }
 
 void WindowSceneTest::SetUpTestSuite() {

@@ -71,6 +71,19 @@ void settle_window(std::string_view name);
 // Draws one frame and saves it as `name` in the build tree's test directory.
 std::string screenshot(const std::string& name, Color background, const std::function<void()>& draw);
 
+// One frame, saved as `name` like a screenshot and kept for checking what it shows.
+struct Picture {
+    Picture(const std::string& name, Color background, const std::function<void()>& draw);
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    // Pixels of `area` within `tolerance` of `color`.
+    int count(client::renderer::Rect area, Color color, int tolerance = 8) const;
+
+    Image image;
+};
+
 class WindowSceneTest : public card_test::WindowCardTest {
 protected:
     static void SetUpTestSuite();

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "app/local_inventory.h"
 #include "card/card_face.h"
 #include "model/id.h"
@@ -92,6 +94,19 @@ DeckTitle deck_title(std::size_t cards) {
     const bool full = cards == app::PlayerLocalInventory::kDeckSize;
     return {fmt::format("Deck {}/{}", cards, app::PlayerLocalInventory::kDeckSize),
             color::from_hex(full ? "#393942" : "#c23f10")};
+}
+
+float page_height(std::size_t craft_cards, std::size_t deck_cards, float screen_w) {
+    const Point craft_start{kPageMargin + kCraftListLeft, kPageMargin + 2 * kSectionStep};
+    const float cards_top = craft_layout(craft_cards, craft_start, screen_w).last_row_y + kDeckTitleBelowCraft +
+                            kDeckCardsBelowTitle;
+    float bottom = cards_top + kDropHeight;
+    const std::vector<Point> slots = deck_slots(deck_cards, cards_top, screen_w);
+    if (!slots.empty()) {
+        const Rect last = deck_card_rect(slots.back());
+        bottom = std::max(bottom, last.y + last.h);
+    }
+    return std::max(kPageHeight, bottom + kPageMargin);
 }
 
 Rect upgrade_window_rect(Point screen) { return {screen.x / 2 - 350, screen.y / 2 - 365, 700, 730}; }

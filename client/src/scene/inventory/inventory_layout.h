@@ -85,6 +85,13 @@ struct DeckTitle {
 // "Deck n/32", red unless the deck holds exactly 32 cards.
 DeckTitle deck_title(std::size_t cards);
 
+// ---- The page ------------------------------------------------------------------------
+
+// How tall the scrolling page is: 4500 pixels, or more when a narrow screen
+// stacks the craft list, the deck's rows or the backpack panel lower, so that
+// every card stays within reach of the scroll bar.
+float page_height(std::size_t craft_cards, std::size_t deck_cards, float screen_w);
+
 // ---- Windows ---------------------------------------------------------------------------
 
 Rect upgrade_window_rect(Point screen);

@@ -66,9 +66,19 @@ void InventoryScene::render() {
     auto& rl = renderer::rl();
     const Point screen = rl.screen;
 
-    const renderer::ScrollPanelResult page =
-        renderer::gui_render_scroll_panel(kMainPanel, {app::kCardsPanel, app::kItemsPanel}, {0, 0, screen.x, screen.y},
-                                          {0, 0, screen.x - 12, kPageHeight});
+    std::size_t craft_cards = 0;
+    {
+        std::lock_guard lock(craft_list_mutex_);
+        if (craft_list_.empty()) craft_list_ = craft_list(app->cards());
+        craft_cards = craft_list_.size();
+    }
+    std::size_t deck_cards = 0;
+    app->with_inventory([&](PlayerLocalInventory* local) {
+        if (local) deck_cards = local->deck.vec.size();
+    });
+    const renderer::ScrollPanelResult page = renderer::gui_render_scroll_panel(
+        kMainPanel, {app::kCardsPanel, app::kItemsPanel}, {0, 0, screen.x, screen.y},
+        {0, 0, screen.x - 12, page_height(craft_cards, deck_cards, screen.x)});
     rl.begin_scissor_mode(page.view);
     ClearBackground(kFelt);
     table::render_wooden_table(rl);
@@ -85,11 +95,11 @@ void InventoryScene::render() {
     const float last_craft_row = render_craft_list(*app, {top.x + kCraftListLeft, craft_y + kSectionStep}, page.view);
 
     const float deck_y = last_craft_row + kDeckTitleBelowCraft;
-    std::size_t deck_cards = 0;
+    std::size_t deck_size = 0;
     app->with_inventory([&](PlayerLocalInventory* local) {
-        if (local) deck_cards = local->deck.map.size();
+        if (local) deck_size = local->deck.map.size();
     });
-    const DeckTitle title = deck_title(deck_cards);
+    const DeckTitle title = deck_title(deck_size);
     rl.render_section_title(title.text, deck_y, title.color);
     render_deck_buttons(*app, deck_y);
 
@@ -213,6 +223,8 @@ InventoryScene::DeckIntents InventoryScene::render_deck_cards(app::App& app, flo
 
 void InventoryScene::apply_deck_intents(app::App& app, DeckIntents intents) {
     if (intents.upgrade) {
+        // Copied while the mouse was on it: in the window it is no longer under the mouse.
+        intents.upgrade->hovered = false;
         std::lock_guard lock(panel_mutex_);
         if (!upgrade_card_) upgrade_card_ = std::move(intents.upgrade);
     }
