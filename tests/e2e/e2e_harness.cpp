@@ -324,6 +324,13 @@ void Client::drag(int x0, int y0, int x1, int y1) {
 
 void Client::key(const std::string& name) { xdotool("keydown " + name + " sleep 1 keyup " + name + " sleep 0.5"); }
 
+void Client::wheel(int x, int y, int notches) {
+    // Buttons 4 and 5 are the wheel's turns up and down under X.
+    const std::string button = notches < 0 ? "4" : "5";
+    xdotool("mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click --repeat " +
+            std::to_string(std::abs(notches)) + " --delay 20 " + button + " sleep 0.5");
+}
+
 void Client::type(const std::string& text) {
     if (text.find('\'') != std::string::npos) throw std::invalid_argument("quote in typed text");
     // `type` takes every later word as text, so nothing may follow it.

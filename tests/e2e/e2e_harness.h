@@ -115,6 +115,8 @@ class Client {
     void move(int x, int y);
     void drag(int x0, int y0, int x1, int y1);
     void key(const std::string& name);
+    // `notches` turns of the mouse wheel with the pointer at (x, y); positive scrolls down.
+    void wheel(int x, int y, int notches);
     void type(const std::string& text);
 
     Picture grab();
