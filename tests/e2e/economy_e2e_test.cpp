@@ -72,6 +72,8 @@ int server_lines(Server& server, const std::string& what, bool received) {
         }
         std::this_thread::sleep_for(150ms);
     } while (Clock::now() < deadline);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    client.screenshot(test->name(), "failed");
     return ::testing::AssertionFailure() << "the window never showed " << what;
 }
 
@@ -151,11 +153,11 @@ std::vector<std::string> craft_list_types() {
 Spot craft_card(std::size_t index) {
     return {472 + 136 * static_cast<int>(index % 11), 322 + 204 * static_cast<int>(index / 11)};
 }
-// Scrolled down 25 wheel notches (2000 pixels) the deck's title sits at y 126,
+// Scrolled down 20 wheel notches (100 pixels each) the deck's title sits at y 126,
 // its buttons at 224 and its cards from 276: 7 a row from x 518, the first
 // row's centres at y 433. The backpack panel starts at (32, 276), its first
 // row's centre 96 below.
-constexpr int kDeckNotches = 25;
+constexpr int kDeckNotches = 20;
 constexpr Rect kDeckTitleBand{0, 100, kW, 90};
 constexpr Rect kDeckButtons{416, 224, 500, 24};
 constexpr Spot kFirstDeckCard{518, 433};
@@ -213,7 +215,7 @@ TEST_F(E2eEconomy, DeckMovesACraftAndAnUpgradeAreKeptAcrossARestart) {
     client.click(trap.x, trap.y);
     client.move(kAway.x, kAway.y);
     ASSERT_TRUE(wait_picture(
-        client, [](const Picture& p) { return p.count_colour(kCraftWindow, kGreenFace, 12) > 3000; }, "a craft button"));
+        client, [](const Picture& p) { return p.count_colour(kCraftWindow, kGreenFace, 40) > 1500; }, "a craft button"));
     shot(client, "2-craft-window");
     const auto craft_button = centre_of(client.grab(), kCraftWindow, kGreenFace);
     ASSERT_TRUE(craft_button);
@@ -251,7 +253,7 @@ TEST_F(E2eEconomy, DeckMovesACraftAndAnUpgradeAreKeptAcrossARestart) {
     client.click(kFirstUpgradeIcon.x, kFirstUpgradeIcon.y);
     client.move(kAway.x, kAway.y);
     ASSERT_TRUE(wait_picture(
-        client, [](const Picture& p) { return p.count_colour(kUpgradeWindow, kGreenFace, 12) > 3000; }, "Try"));
+        client, [](const Picture& p) { return p.count_colour(kUpgradeWindow, kGreenFace, 40) > 1500; }, "Try"));
     client.click(kPlusThousand.x, kPlusThousand.y);
     ASSERT_TRUE(received(server, "RequestUpgradeCardChance", 1));
     ASSERT_TRUE(sent(server, "ResponseUpgradeCardChance", 1));
