@@ -15,6 +15,10 @@
 //
 // Goal: each level beats the one below in at least 60 % of the matches, and
 // Legendary beats Normal in at least 85 %. Draws count as half a win.
+//
+// "same seat" counts the deals whose two matches the same seat won: there the
+// deal, not the play, decided the match, and the higher level won one of the
+// two. A level gains only by winning a deal from both seats.
 #include "bot_match.h"
 
 #include <algorithm>
@@ -25,6 +29,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,7 +120,16 @@ struct Game {
 struct Tally {
     double score = 0; // wins of the higher level, draws as half
     int matches = 0, draws = 0, faults = 0;
+    std::map<uint64_t, std::vector<std::optional<server::duel::Seat>>> winners; // by deal
 };
+
+// Deals whose two matches the same seat won.
+int same_seat_deals(const Tally& t) {
+    int n = 0;
+    for (const auto& [deal, w] : t.winners)
+        if (w.size() == 2 && w[0] && w[0] == w[1]) ++n;
+    return n;
+}
 
 } // namespace
 
@@ -175,6 +189,7 @@ int main(int argc, char** argv) {
                 t.score += 1;
             }
             t.faults += static_cast<int>(r.faults.size());
+            t.winners[game.deal].push_back(r.winner);
             for (auto seat : {0, 1}) {
                 auto& v = think[seat == hi_seat ? hi : lo];
                 v.insert(v.end(), r.think_ns[seat].begin(), r.think_ns[seat].end());
@@ -193,12 +208,13 @@ int main(int argc, char** argv) {
                            std::to_string(o.legendary_iterations))
                               .c_str(),
                 o.threads, static_cast<unsigned long long>(o.seed), seconds);
-    std::printf("\n  %-22s %8s %7s %7s %7s\n", "pair (higher first)", "matches", "wins %", "draws", "faults");
+    std::printf("\n  %-22s %8s %7s %7s %7s %10s\n", "pair (higher first)", "matches", "wins %", "draws", "faults",
+                "same seat");
     for (size_t p = 0; p < o.pairs.size(); ++p) {
         const Tally& t = tallies[p];
         const std::string name = std::string(level_name(o.pairs[p].first)) + " v " + level_name(o.pairs[p].second);
-        std::printf("  %-22s %8d %6.1f%% %7d %7d\n", name.c_str(), t.matches, 100.0 * t.score / std::max(1, t.matches),
-                    t.draws, t.faults);
+        std::printf("  %-22s %8d %6.1f%% %7d %7d %5d/%-4zu\n", name.c_str(), t.matches,
+                    100.0 * t.score / std::max(1, t.matches), t.draws, t.faults, same_seat_deals(t), t.winners.size());
     }
     std::printf("\n  %-10s %8s %12s %12s %12s\n", "level", "moves", "median ms", "p99 ms", "max ms");
     for (auto& [level, v] : think) {
