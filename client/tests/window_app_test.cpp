@@ -223,4 +223,56 @@ TEST_F(WindowApp, ReadyOpensTheMenuAndPings) {
               std::chrono::duration_cast<std::chrono::milliseconds>(before.time_since_epoch()).count());
 }
 
+// A screen that, like the match screen taking GameFound, removes the loader
+// the first time it runs. It claims SystemError, the one state that the
+// connection and ready steps leave alone, so that only the loading steps act.
+class FirstRunEndsLoading final : public client::app::Scene {
+public:
+    explicit FirstRunEndsLoading(std::shared_ptr<common::ServiceContainer> container)
+        : container_(std::move(container)) {}
+    void update(float) override {
+        if (updates++ == 0) container_->get<client::app::App>()->set_loaded();
+    }
+    void render() override { ++renders; }
+    bool is_applied(const client::app::AppState& state) const override {
+        return state.kind == AppStateKind::SystemError;
+    }
+    int updates = 0;
+    int renders = 0;
+
+private:
+    std::shared_ptr<common::ServiceContainer> container_;
+};
+
+// A match replayed to a client started afresh can be found before the bundle
+// is loaded: its screen must neither draw without the bundle's pictures nor
+// remove the loader before the loading steps are done with it.
+TEST_F(WindowApp, NoScreenRunsBeforeTheBundleIsLoadedAndItsLoaderThenStaysAway) {
+    const auto scene = std::make_shared<FirstRunEndsLoading>(container_);
+    app_ = std::make_shared<client::app::App>(container_, std::vector<std::shared_ptr<client::app::Scene>>{scene},
+                                              "test");
+    container_->insert(app_);
+    app_->set_assets_dir(dir_);
+    write_bundle();
+    rl().load_minimum_tex();  // the cursor and the loader's icons, built in
+    app_->alter_state([](GlobalState& g) {
+        g.loaded = {LoadStage::Connection, LoadStage::Init, LoadStage::ServerAssets};
+        g.state = AppStateKind::SystemError;
+    });
+
+    app_->update(0.01f);
+    UnloadImage(card_test::frame(BLACK, [&] { app_->render(); }));
+    EXPECT_EQ(scene->updates, 0);
+    EXPECT_EQ(scene->renders, 0);
+    EXPECT_TRUE(app_->get_loader());
+
+    app_->alter_state([](GlobalState& g) { g.assets_ready = true; });
+    app_->update(0.01f);  // loads the bundle, then runs the screen
+    EXPECT_EQ(scene->updates, 1);
+    app_->update(0.01f);
+    UnloadImage(card_test::frame(BLACK, [&] { app_->render(); }));
+    EXPECT_EQ(scene->renders, 1);
+    EXPECT_FALSE(app_->get_loader()) << "the loader came back over the screen";
+}
+
 }  // namespace

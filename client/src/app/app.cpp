@@ -89,6 +89,14 @@ std::shared_ptr<Scene> App::get_active_scene() const {
     return nullptr;
 }
 
+std::shared_ptr<Scene> App::shown_scene() const {
+    // Every scene draws from the bundle. A match replayed to a client started
+    // afresh arrives before the bundle is loaded; its screen waits for it,
+    // under the loader.
+    if (!get_state().loaded.contains(LoadStage::VideoAssets)) return nullptr;
+    return get_active_scene();
+}
+
 void App::change_local_config(const std::function<void(LocalConfig&)>& change) {
     std::lock_guard lock(config_mutex_);
     change(config_);
@@ -213,18 +221,30 @@ void App::update(float dt) {
     }
 
     // Ready: the menu opens with a sound, and the first ping measures the line.
-    const GlobalState now = get_state();
-    if (now.is_ready() &&
-        (now.state.kind == AppStateKind::MainLoading || now.state.kind == AppStateKind::AuthRequired)) {
+    // Checked and changed under one lock: a match the server replays after a
+    // reconnection moves the state to Pvp from the network thread, and the
+    // menu must not take its place.
+    const auto opens_menu = [](const GlobalState& global) {
+        const AppStateKind kind = global.state.kind;
+        return global.is_ready() && (kind == AppStateKind::MainLoading || kind == AppStateKind::AuthRequired);
+    };
+    bool opened_menu = false;
+    if (opens_menu(get_state())) {
+        alter_state([&](GlobalState& global) {
+            if (!opens_menu(global)) return;
+            global.state = AppStateKind::MainMenu;
+            opened_menu = true;
+        });
+    }
+    if (opened_menu) {
         set_loaded();
-        set_state(AppStateKind::MainMenu);
         rl.play_sound("gui_success", 1.0f);
         network->send(common::protocol::packet::Ping{unix_millis_now()});
     }
 
     if (get_state().state.is_searching() && !has_loader()) set_loading(rl.trans("game.searching"), true);
 
-    if (const auto scene = get_active_scene()) scene->update(dt);
+    if (const auto scene = shown_scene()) scene->update(dt);
 
     advance_notices(dt);
     advance_effects(dt);

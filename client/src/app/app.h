@@ -66,6 +66,9 @@ public:
 
     // The first scene whose is_applied accepts the current state.
     std::shared_ptr<Scene> get_active_scene() const;
+    // The active scene, once the bundle it draws from is loaded: the one that
+    // update and render run.
+    std::shared_ptr<Scene> shown_scene() const;
 
     const std::string& build_description() const { return build_description_; }
     bool debug() const { return debug_.load() != 0; }

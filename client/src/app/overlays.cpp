@@ -161,7 +161,7 @@ void App::render_overlays(const GlobalState& snapshot) {
 
 void App::render() {
     const GlobalState snapshot = get_state();
-    if (const auto scene = get_active_scene()) scene->render();
+    if (const auto scene = shown_scene()) scene->render();
     render_overlays(snapshot);
     render_cursor();
 }
