@@ -117,6 +117,10 @@ class Engine {
     void finish(std::optional<Seat> winner, EndReason reason);
     void draw_round_ability();
     void advance(int64_t t);
+    // The first moment a player who is away has been away too long in
+    // total, and who; none while both are here.
+    std::optional<std::pair<int64_t, Seat>> away_limit() const;
+    std::optional<int64_t> next_deadline() const; // the phase's deadline or the away limit
     std::optional<Seat> next_mover(Seat after) const;
 };
 

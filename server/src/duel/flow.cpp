@@ -291,9 +291,37 @@ void Engine::finish(std::optional<Seat> winner, EndReason reason) {
     out.events.emplace_back(std::in_place_type<event::Finished>, std::move(o));
 }
 
+std::optional<std::pair<int64_t, Seat>> Engine::away_limit() const {
+    if (s.phase == Phase::Finished) return std::nullopt;
+    std::optional<std::pair<int64_t, Seat>> first;
+    for (Seat seat : {Seat{0}, Seat{1}}) {
+        const Side& side = s.side(seat);
+        if (side.present) continue;
+        // "Longer than" the allowance: the first millisecond past it.
+        const int64_t at = sat_add(side.gone_at, sat_add(rules.away_ms_to_lose - side.away_ms, 1));
+        if (!first || at < first->first) first.emplace(at, seat);
+    }
+    return first;
+}
+
+std::optional<int64_t> Engine::next_deadline() const {
+    const auto away = away_limit();
+    if (!away) return s.deadline;
+    return s.deadline ? std::min(*s.deadline, away->first) : away->first;
+}
+
 void Engine::advance(int64_t t) {
     now = t;
-    while (s.deadline && *s.deadline <= t) {
+    for (;;) {
+        // What falls due first happens first: a time-out at the same moment
+        // as the away limit still counts.
+        const auto away = away_limit();
+        if (away && away->first <= t && (!s.deadline || away->first < *s.deadline)) {
+            sys_line(fmt::format("{} was away too long", s.side(away->second).profile.name));
+            finish(other(away->second), EndReason::Away);
+            return;
+        }
+        if (!s.deadline || *s.deadline > t) return;
         switch (s.phase) {
         case Phase::Bidding: close_bids(); break;
         case Phase::Playing: time_out(); break;

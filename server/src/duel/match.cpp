@@ -194,6 +194,7 @@ void Match::player_gone(Seat seat, int64_t now) {
     Side& side = e_.s.side(seat);
     if (e_.s.phase == Phase::Finished || !side.present) return;
     side.present = false;
+    side.gone_at = now;
     if (!e_.emit) return;
     e_.send(other(seat), packet::Chat{e_.s.match_id, {Id::of("sys"), now,
                                                      fmt::format("{} left; their moves will time out", side.profile.name)}});
@@ -204,6 +205,7 @@ void Match::player_back(Seat seat, int64_t now) {
     Side& side = e_.s.side(seat);
     if (e_.s.phase == Phase::Finished || side.present) return;
     side.present = true;
+    side.away_ms = sat_add(side.away_ms, std::max<int64_t>(0, now - side.gone_at));
     if (!e_.emit) return;
     e_.send(other(seat), packet::Chat{e_.s.match_id, {Id::of("sys"), now, fmt::format("{} is back", side.profile.name)}});
 }

@@ -98,7 +98,9 @@ class Match {
 
     // ---- output ------------------------------------------------------------------
     // When advance() must next be called; none once the match is over.
-    std::optional<int64_t> next_deadline() const { return e_.s.deadline; }
+    // A player away too long in total (Rules::away_ms_to_lose) loses at the
+    // first advance() at or after their limit, which this counts in.
+    std::optional<int64_t> next_deadline() const { return e_.next_deadline(); }
     // Everything queued since the last call.
     Output take_output();
     bool finished() const { return e_.s.phase == Phase::Finished; }
@@ -115,12 +117,13 @@ class Match {
     Card card(CardIx c) const { return e_.render(c); }
     const Id& card_id(CardIx c) const { return e_.s.ids[c]; }
     Position position() const;
-    // The packets that bring a client joining now to the match as it stands:
-    // GameFound, GameStarted, each finished round's GameRoundStart and
-    // GameRoundEnd, the current GameRoundStart, the row cards as SpawnCards,
-    // the passes, and GameNextTurn. From here on the seat's usual output
-    // follows on from them. Nothing once the match is over.
-    std::vector<Packet> rejoin_packets(Seat seat);
+    // The packets that bring a client joining at `now` to the match as it
+    // stands: GameFound (with the bid time left), GameStarted, each finished
+    // round's GameRoundStart and GameRoundEnd, the current GameRoundStart, the
+    // row cards as SpawnCards with the bank, the passes, and GameNextTurn.
+    // From here on the seat's usual output follows on from them. Nothing once
+    // the match is over.
+    std::vector<Packet> rejoin_packets(Seat seat, int64_t now);
 
     // ---- simulation: no checks beyond the rules, no refusals -------------------------
     // The moves open to the player whose turn it is (Playing only; else none).

@@ -22,6 +22,7 @@ enum class EndReason : uint8_t {
     Surrender, // the loser sent GameSurrender
     TimeOuts,  // the loser let the clock run out Rules::timeouts_to_lose times
     NoGold,    // a human could not pay the lowest bid: a draw before the start, nothing changes
+    Away,      // the loser was away longer than Rules::away_ms_to_lose in total
 };
 
 struct Outcome {

@@ -11,7 +11,7 @@ namespace packet = common::protocol::packet;
 namespace mut = common::protocol::mutation;
 using common::protocol::CardCollection;
 
-std::vector<Packet> Match::rejoin_packets(Seat seat) {
+std::vector<Packet> Match::rejoin_packets(Seat seat, int64_t now) {
     std::vector<Packet> out;
     MatchState& s = e_.s;
     if (s.phase == Phase::Finished) return out;
@@ -19,11 +19,15 @@ std::vector<Packet> Match::rejoin_packets(Seat seat) {
 
     std::map<Id, PlayerPublicProfile> profiles;
     for (const Side& side : s.sides) profiles.insert_or_assign(side.profile.id, side.profile);
-    out.push_back(packet::GameFound{{s.match_id, profiles, e_.rules.bid_seconds}});
     if (s.phase == Phase::Bidding) {
+        // The client counts the bid time from its own receipt of GameFound:
+        // what is left of it, in whole seconds rounded up.
+        const int64_t left_ms = std::max<int64_t>(0, s.deadline.value_or(now) - now);
+        out.push_back(packet::GameFound{{s.match_id, profiles, (left_ms + 999) / 1000}});
         if (s.side(foe).bid) out.push_back(packet::GameEnemyPlacedBid{});
         return out;
     }
+    out.push_back(packet::GameFound{{s.match_id, profiles, e_.rules.bid_seconds}});
 
     const Side& mine = s.side(seat);
     std::optional<std::pair<Id, Card>> hero;
@@ -72,7 +76,8 @@ std::vector<Packet> Match::rejoin_packets(Seat seat) {
                                           common::model::location::Void{}});
             s.cards[x].fresh |= bit;
         }
-    if (!rows.empty()) out.push_back(packet::GameStateMutation{std::move(rows)});
+    rows.push_back(mut::NewBank{s.bank});
+    out.push_back(packet::GameStateMutation{std::move(rows)});
     for (Seat owner : {seat, foe})
         if (s.side(owner).passed) out.push_back(packet::GamePlayerPassed{s.player_id(owner)});
     if (round_over) out.push_back(packet::GameRoundEnd{s.history.back().result});

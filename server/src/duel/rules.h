@@ -19,6 +19,7 @@ struct Rules {
     std::array<size_t, 3> round_draws = {10, 2, 1}; // cards drawn at the start of rounds 1, 2, 3
     size_t hand_limit = 10;        // a draw into a full hand stays in the deck
     int timeouts_to_lose = 3;      // the time-out that loses the match
+    int64_t away_ms_to_lose = 120'000; // a player away for longer than this, in total, loses
     int64_t bank_cap = 1'000'000;
     int chain_depth = 8;           // effects set off by effects, counting the first
     // A safety valve: a round ends after this many plays (cards, heroes and

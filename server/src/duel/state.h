@@ -81,6 +81,8 @@ struct Side {
     std::optional<int64_t> bid;
     bool passed = false;
     bool present = true;          // false between player_gone and player_back
+    int64_t gone_at = 0;          // while not present: when the player left
+    int64_t away_ms = 0;          // time away before gone_at, over the whole match
     bool score_rule_done = false; // this round's score ability has fired for this side
     uint8_t timeouts = 0;
     uint8_t round_points = 0;

@@ -131,7 +131,7 @@ TEST(Bot, DecidesTheSameWhateverTheOpponentHides) {
         std::vector<Packet> sent;
         for (uint64_t seed : {1, 2, 3}) {
             Bot bot(level, Id::of("A"), seed, book);
-            for (const Packet& packet : match.rejoin_packets(0)) bot.receive(packet);
+            for (const Packet& packet : match.rejoin_packets(0, 1000)) bot.receive(packet);
             sent.push_back(bot.act(Budget::of_iterations(200)).value());
         }
         return sent;

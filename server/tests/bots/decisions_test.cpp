@@ -21,7 +21,7 @@ std::string decision(Rarity level, const duel::Position& position, uint64_t seed
     const auto book = make_book();
     duel::Match match = duel::Match::from_position(book, position, 11, 1000, duel::Mode::Packets);
     Bot bot(level, Id::of("A"), seed, book);
-    for (const Packet& p : match.rejoin_packets(0)) bot.receive(p);
+    for (const Packet& p : match.rejoin_packets(0, 1000)) bot.receive(p);
     EXPECT_EQ(bot.pending(), Pending::Move);
     const std::optional<Packet> sent = bot.act(Budget::of_iterations(2000));
     if (!sent) return "nothing";

@@ -174,7 +174,7 @@ std::string mutations_of(const std::vector<Packet>& packets) {
 std::array<PlayerView, 2> seat_views(Match& match) {
     std::array<PlayerView, 2> views{PlayerView(match.state().player_id(0)), PlayerView(match.state().player_id(1))};
     for (Seat seat : {Seat{0}, Seat{1}})
-        for (const Packet& p : match.rejoin_packets(seat)) views[seat].apply(p);
+        for (const Packet& p : match.rejoin_packets(seat, match.state().found_at)) views[seat].apply(p);
     return views;
 }
 

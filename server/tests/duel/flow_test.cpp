@@ -44,10 +44,11 @@ struct Duel {
     Output out;
 
     static MatchSetup setup(const CardBook& book, std::optional<int64_t> gold_a, std::optional<int64_t> gold_b,
-                            std::vector<std::string> deck_a, std::vector<std::string> deck_b) {
+                            std::vector<std::string> deck_a, std::vector<std::string> deck_b, Rules rules) {
         MatchSetup s;
         s.match_id = MATCH;
         s.seed = 7;
+        s.rules = rules;
         s.players[0] = {{A, "Ann", 1000, 0, 0, 0}, deck_of(book, std::move(deck_a)), gold_a};
         s.players[1] = {{B, "Bob", 1000, 0, 0, 0}, deck_of(book, std::move(deck_b)), gold_b};
         return s;
@@ -56,8 +57,8 @@ struct Duel {
     explicit Duel(std::optional<int64_t> gold_a = 1000, std::optional<int64_t> gold_b = 1000,
                   std::vector<std::string> deck_a = std::vector<std::string>(32, "Plain"),
                   std::vector<std::string> deck_b = std::vector<std::string>(32, "Brute"),
-                  std::shared_ptr<const CardBook> b = make_book())
-        : book(b), m(b, setup(*b, gold_a, gold_b, std::move(deck_a), std::move(deck_b)), 1'000'000) {
+                  std::shared_ptr<const CardBook> b = make_book(), Rules rules = {})
+        : book(b), m(b, setup(*b, gold_a, gold_b, std::move(deck_a), std::move(deck_b), rules), 1'000'000) {
         step();
     }
 
@@ -483,13 +484,69 @@ TEST(MatchFlowTest, APlayerWhoComesBackIsRebuiltFromTheMatch) {
     EXPECT_EQ(all_of<packet::Chat>(d.step().packets[1]).at(0).message.text, "Ann is back");
 
     PlayerView fresh(A);
-    for (const Packet& p : d.m.rejoin_packets(0)) fresh.apply(p);
+    for (const Packet& p : d.m.rejoin_packets(0, d.now)) fresh.apply(p);
     EXPECT_EQ(mirror_differences(fresh, d.m, 0), std::vector<std::string>{});
     EXPECT_EQ(fresh.round_results, d.views[0].round_results);
     EXPECT_EQ(fresh.round, 2u);
     // And it keeps up with what follows.
     d.play(d.mover());
     for (const Packet& p : d.out.packets[0]) fresh.apply(p);
+    EXPECT_EQ(mirror_differences(fresh, d.m, 0), std::vector<std::string>{});
+}
+
+TEST(MatchFlowTest, AwayTimeAddsUpOverTheMatchAndMoreThanTheLimitLoses) {
+    Rules rules;
+    rules.move_ms = 10'000'000; // no time-out comes in between
+    Duel d(1000, 1000, std::vector<std::string>(32, "Plain"), std::vector<std::string>(32, "Brute"), make_book(),
+           rules);
+    d.bids(10, 20);
+    d.m.player_gone(0, d.now);
+    d.m.player_back(0, d.now + 70'000);
+    d.now += 100'000;
+    d.m.player_gone(0, d.now);
+    d.step();
+    // 70 s before, 50 s now: exactly the allowance is not more than it.
+    EXPECT_EQ(d.m.next_deadline(), d.now + 50'001);
+    d.m.advance(d.now + 50'000);
+    EXPECT_FALSE(d.m.finished());
+    d.m.advance(d.now + 50'001);
+    ASSERT_TRUE(d.m.finished());
+    EXPECT_EQ(d.m.outcome()->winner, Seat{1});
+    EXPECT_EQ(d.m.outcome()->reason, EndReason::Away);
+    d.step();
+    EXPECT_EQ(all_of<packet::Chat>(d.out.packets[1]).at(0).message.text, "Ann was away too long");
+    EXPECT_EQ(all_of<packet::GameFinished>(d.out.packets[1]).at(0).msg.winner->id, B);
+}
+
+TEST(MatchFlowTest, AwayTimeStopsCountingWhenThePlayerIsBack) {
+    Rules rules;
+    rules.move_ms = 10'000'000;
+    Duel d(1000, 1000, std::vector<std::string>(32, "Plain"), std::vector<std::string>(32, "Brute"), make_book(),
+           rules);
+    d.bids(10, 20);
+    // Back before the limit, the clock of the away time stops: B's turn goes on as usual.
+    d.m.player_gone(0, d.now);
+    d.m.player_back(0, d.now + 119'000);
+    d.m.advance(d.now + 200'000);
+    EXPECT_FALSE(d.m.finished());
+    EXPECT_EQ(d.m.next_deadline(), d.m.state().deadline);
+}
+
+TEST(MatchFlowTest, APlayerBackDuringTheBidsGetsTheBidTimeLeftAndTheOpponentsBid) {
+    Duel d;
+    d.m.bid(1, MATCH, 50, d.now);
+    d.m.player_gone(0, d.now + 1);
+    d.step();
+    d.m.player_back(0, d.now + 7'500);
+    d.step();
+    const std::vector<Packet> replay = d.m.rejoin_packets(0, d.now + 7'500);
+    EXPECT_THAT(names(replay), ElementsAre("GameFound", "GameEnemyPlacedBid"));
+    EXPECT_EQ(all_of<packet::GameFound>(replay).at(0).msg.bid_timeout, 13) << "12.5 s left, rounded up";
+
+    PlayerView fresh(A);
+    for (const Packet& p : replay) fresh.apply(p);
+    d.m.bid(0, MATCH, 10, d.now + 8'000);
+    for (const Packet& p : d.step().packets[0]) fresh.apply(p);
     EXPECT_EQ(mirror_differences(fresh, d.m, 0), std::vector<std::string>{});
 }
 
