@@ -51,6 +51,7 @@ std::string usage() {
     return "usage: brasswick-server [--listen ADDR:PORT] [--data DIR] [--assets DIR] [--admin PID]...\n"
            "                        [--port-file FILE] [--sign-ups-per-minute N] [--market-upkeep-ms MS]\n"
            "                        [--house-lots N] [--move-seconds N] [--bid-seconds N] [--bot-delay-ms N]\n"
+           "                        [--away-seconds N]\n"
            "  --listen ADDR:PORT  address to serve (default 127.0.0.1:63444; port 0 picks a free one)\n"
            "  --data DIR          accounts, inventories and server.log (default ./var/server)\n"
            "  --assets DIR        catalogue and bundle sources (default: " +
@@ -64,7 +65,8 @@ std::string usage() {
            "  --house-lots N      lots the Guild Merchant keeps on offer (default 30; 0: none)\n"
            "  --move-seconds N    time for one move in a match (default 30)\n"
            "  --bid-seconds N     time for the bids of a match (default 20)\n"
-           "  --bot-delay-ms N    how long a bot waits before it acts (default: 600 to 1500 at random)\n";
+           "  --bot-delay-ms N    how long a bot waits before it acts (default: 600 to 1500 at random)\n"
+           "  --away-seconds N    away from a match longer than this in total loses it (default 120)\n";
 }
 
 std::variant<Options, std::string> parse_options(std::span<const std::string_view> args) {
@@ -84,7 +86,8 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
         }
         if (name != "--listen" && name != "--data" && name != "--assets" && name != "--admin" &&
             name != "--port-file" && name != "--sign-ups-per-minute" && name != "--market-upkeep-ms" &&
-            name != "--house-lots" && name != "--move-seconds" && name != "--bid-seconds" && name != "--bot-delay-ms")
+            name != "--house-lots" && name != "--move-seconds" && name != "--bid-seconds" && name != "--bot-delay-ms" &&
+            name != "--away-seconds")
             return fmt::format("unknown option {}", arg);
         if (!inline_value) {
             if (i + 1 >= args.size()) return fmt::format("{} needs a value", name);
@@ -117,10 +120,11 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             if (!n || *n > MAX_HOUSE_LOTS)
                 return fmt::format("--house-lots {}: expected a number from 0 to {}", value, MAX_HOUSE_LOTS);
             o.config.house_lots = *n;
-        } else if (name == "--move-seconds" || name == "--bid-seconds") {
+        } else if (name == "--move-seconds" || name == "--bid-seconds" || name == "--away-seconds") {
             auto n = parse_within(value, 1, MAX_SECONDS);
             if (!n) return fmt::format("{} {}: expected a whole number from 1 to {}", name, value, MAX_SECONDS);
             if (name == "--move-seconds") o.config.matches.rules.move_ms = *n * 1000;
+            else if (name == "--away-seconds") o.config.matches.rules.away_ms_to_lose = *n * 1000;
             else o.config.matches.rules.bid_seconds = *n;
         } else if (name == "--bot-delay-ms") {
             auto n = parse_within(value, 0, MAX_BOT_DELAY_MS);

@@ -141,4 +141,6 @@ const std::string& Server::address() const { return parts_->address; }
 uint32_t Server::assets_crc() const { return parts_->content.bundle.crc; }
 size_t Server::online_count() const { return parts_->online.count(); }
 
+match::MatchService& Server::matches() { return parts_->matches; }
+
 } // namespace server

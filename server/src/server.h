@@ -14,6 +14,10 @@
 #include <set>
 #include <string>
 
+namespace server::match {
+class MatchService;
+}
+
 namespace server {
 
 struct ServerConfig {
@@ -51,6 +55,7 @@ class Server {
     const std::string& address() const;
     uint32_t assets_crc() const;
     size_t online_count() const;
+    match::MatchService& matches();
 
     // Closes every connection, lets running requests finish and closes the
     // store. Idempotent.

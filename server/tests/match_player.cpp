@@ -46,6 +46,10 @@ std::vector<std::string> MatchPlayer::problems() const {
 
 void MatchPlayer::check_round_end(const common::model::GameResult& r) {
     ++round_ends_;
+    if (unchecked_round_ends > 0) {
+        --unchecked_round_ends;
+        return;
+    }
     const int64_t mine = view_.local_score();
     const int64_t theirs = view_.enemy_score();
     if (std::holds_alternative<result::Draw>(r.base())) {

@@ -27,6 +27,10 @@ class MatchPlayer {
     bool idle = false;
     // How often a turn is a pass when cards could be played.
     double pass_chance = 1.0 / 6;
+    // Round ends taken as they come, without the check against the table:
+    // a match replayed to a player who comes back shows its finished rounds
+    // without their cards.
+    int unchecked_round_ends = 0;
 
     // The next packet, applied to the view and answered as a player would.
     proto::Packet next(std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -2,6 +2,8 @@
 // a match, the clock (bid and move time-outs, the penalty card), surrender,
 // a player who leaves, refused plays and the chat, and what a result leaves
 // in the store.
+#include "duel_fixture.h"
+#include "match/match_service.h"
 #include "match_player.h"
 #include "server_fixture.h"
 #include "server_process.h"
@@ -433,23 +435,130 @@ TEST_F(ShortClockMatchTest, APlayerWhoLeavesStaysInTheMatchUntilItEnds) {
     until_started(ann, bob);
     ann.client.reset();
 
-    // Back on a new connection: the match goes on without this one, and a
-    // search is refused while it runs.
-    TestClient again(port());
-    sign_in(again, "ann", "ann-key");
-    again.send(pkt::GameRequest{});
-    EXPECT_NE(again.expect<pkt::ServerTitleMessage>().text.find("already in a match"), std::string::npos);
-
     auto fb = bob.match->play_to_end();
     ASSERT_TRUE(fb.msg.winner);
     EXPECT_EQ(fb.msg.winner->id.text, "bob");
     EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann left"), 1u);
     EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann ran out of time"), 3u);
     EXPECT_EQ(bob.match->problems(), std::vector<std::string>{});
-    expect_quiet(again);
 
+    // Back once it is over: nothing of that match, and free to search.
+    TestClient again(port());
+    sign_in(again, "ann", "ann-key");
+    expect_quiet(again);
     again.send(pkt::GameRequest{});
     again.expect<pkt::GameSearching>();
+}
+
+class AwayMatchTest : public MatchTest {
+  protected:
+    void SetUp() override {
+        config_.matches.rules.away_ms_to_lose = 1'000; // well within a move (10 s)
+        ServerTest::SetUp();
+    }
+};
+
+TEST_F(AwayMatchTest, AwayLongerThanTheAllowanceLosesTheMatch) {
+    Player ann = join("ann", 71);
+    Player bob = join("bob", 72);
+    meet(ann, bob);
+    until_started(ann, bob);
+    ann.client.reset();
+
+    auto fb = bob.match->play_to_end();
+    ASSERT_TRUE(fb.msg.winner);
+    EXPECT_EQ(fb.msg.winner->id.text, "bob");
+    EXPECT_EQ(fb.msg.gold, bob.match->view().bank);
+    EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann was away too long"), 1u);
+    EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann ran out of time"), 0u);
+    EXPECT_EQ(bob.match->problems(), std::vector<std::string>{});
+
+    TestClient again(port());
+    EXPECT_EQ(sign_in(again, "ann", "ann-key").profile.gold, STARTER_GOLD - 10);
+    expect_quiet(again);
+}
+
+bool is_match_traffic(const proto::Packet& p) {
+    return std::visit(
+        [](const auto& v) {
+            using P = std::decay_t<decltype(v)>;
+            return std::is_same_v<P, pkt::Chat> || std::string_view(P::record_name).starts_with("Game");
+        },
+        p.base());
+}
+
+// Back in a match after a dropped connection, or by signing in elsewhere while
+// the first connection is still open: the match is replayed after the
+// sign-in, the player's mirror then equals the engine's view, and the match
+// is played to the end on the new connection; the old one gets nothing more.
+TEST_F(MatchTest, APlayerWhoSignsInAgainIsBackInTheSameMatch) {
+    struct Case {
+        const char* pid;
+        bool drop_first;
+    };
+    const Case cases[] = {{"ann", true}, {"amy", false}};
+    uint64_t seed = 61;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drop_first ? "dropped" : "signed in elsewhere");
+        Player p = join(c.pid, seed++);
+        p.match->pass_chance = 0;
+        p.client->send(pkt::GameBotRequest{common::model::Rarity::Normal});
+        // Play into the round, and stop at a turn of the player's own with
+        // cards on the rows: the bot waits for the player from here on.
+        const auto on_rows = [&] { return p.match->view().local().row.size() + p.match->view().enemy().row.size(); };
+        for (;;) {
+            p.match->idle = on_rows() >= 2;
+            const proto::Packet packet = p.match->next();
+            if (p.match->idle && std::holds_alternative<pkt::GameNextTurn>(packet.base()) &&
+                p.match->view().my_turn())
+                break;
+        }
+        const duel::PlayerView before = p.match->view();
+
+        if (c.drop_first) p.client.reset();
+        auto again = connect();
+        sign_in(*again, c.pid, std::string(c.pid) + "-key");
+        if (!c.drop_first) {
+            std::vector<std::string> old_traffic;
+            while (auto left = p.client->receive(std::chrono::seconds(2)))
+                if (is_match_traffic(*left)) old_traffic.emplace_back(TestClient::describe(*left));
+            EXPECT_TRUE(p.client->closed());
+            EXPECT_EQ(old_traffic, std::vector<std::string>{});
+        }
+
+        MatchPlayer back(*again, c.pid, seed++);
+        back.bid.reset();
+        back.idle = true;
+        back.unchecked_round_ends = static_cast<int>(before.round) - 1;
+        back.until<pkt::GameNextTurn>();
+        std::vector<std::string> replay{"GameFound", "GameStarted"};
+        for (uint32_t round = 1; round < before.round; ++round)
+            replay.insert(replay.end(), {"GameRoundStart", "GameRoundEnd"});
+        replay.insert(replay.end(), {"GameRoundStart", "GameStateMutation", "GameNextTurn"});
+        EXPECT_EQ(packet_names(back.received()), replay);
+        EXPECT_EQ(back.view().round_results, before.round_results);
+        std::vector<std::string> differences{"not inspected"};
+        EXPECT_TRUE(server_->matches().inspect(c.pid, [&](const duel::Match& match, duel::Seat seat) {
+            differences = duel::testing::mirror_differences(back.view(), match, seat);
+        }));
+        EXPECT_EQ(differences, std::vector<std::string>{});
+        const auto ids = [](const std::vector<duel::ViewCard>& zone) {
+            std::vector<common::model::Id> out;
+            for (const auto& card : zone) out.push_back(card.id);
+            return out;
+        };
+        EXPECT_EQ(ids(back.view().local().row), ids(before.local().row));
+        EXPECT_EQ(ids(back.view().enemy().row), ids(before.enemy().row));
+        EXPECT_EQ(back.view().round, before.round);
+
+        // The player's move, then the rest of the match as usual.
+        const duel::ViewCard first = back.view().local().hand.at(0);
+        again->send(pkt::GamePlayCard{*back.view().game_id, proto::IncomingCard{common::protocol::incoming::Card{first.id}}});
+        back.idle = false;
+        back.play_to_end();
+        EXPECT_GE(back.round_ends(), 2);
+        EXPECT_EQ(back.problems(), std::vector<std::string>{});
+    }
 }
 
 

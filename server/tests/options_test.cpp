@@ -22,10 +22,11 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(d.matches.rules.move_ms, 30'000);
     EXPECT_EQ(d.matches.rules.bid_seconds, 20);
     EXPECT_FALSE(d.matches.bot_delay_ms);
+    EXPECT_EQ(d.matches.rules.away_ms_to_lose, 120'000);
 
     auto all = parse({"--listen", "[::1]:0", "--data=/tmp/x", "--assets", "/a", "--admin", "root", "--admin=boss",
                       "--port-file", "/tmp/p", "--sign-ups-per-minute=500", "--market-upkeep-ms", "25",
-                      "--house-lots=0", "--move-seconds", "5", "--bid-seconds=3", "--bot-delay-ms", "0"});
+                      "--house-lots=0", "--move-seconds", "5", "--bid-seconds=3", "--bot-delay-ms", "0", "--away-seconds", "7"});
     ASSERT_TRUE(std::holds_alternative<Options>(all)) << std::get<std::string>(all);
     const auto& o = std::get<Options>(all);
     EXPECT_EQ(o.config.listen, "[::1]:0");
@@ -39,6 +40,7 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_EQ(o.config.matches.rules.move_ms, 5'000);
     EXPECT_EQ(o.config.matches.rules.bid_seconds, 3);
     EXPECT_EQ(o.config.matches.bot_delay_ms, 0);
+    EXPECT_EQ(o.config.matches.rules.away_ms_to_lose, 7'000);
 }
 
 TEST(OptionsTest, MistakesAreNamed) {
@@ -63,6 +65,7 @@ TEST(OptionsTest, MistakesAreNamed) {
         {{"--house-lots", "-1"}, "--house-lots -1: expected a number"},
         {{"--house-lots", "1001"}, "--house-lots 1001: expected a number"},
         {{"--move-seconds", "0"}, "--move-seconds 0: expected a whole number from 1 to 3600"},
+        {{"--away-seconds", "3601"}, "--away-seconds 3601: expected a whole number from 1 to 3600"},
         {{"--bid-seconds", "2.5"}, "--bid-seconds 2.5: expected a whole number"},
         {{"--bot-delay-ms", "-1"}, "--bot-delay-ms -1: expected a whole number from 0 to 60000"},
         {{"--bot-delay-ms", "9999999999999999999999"}, "expected a whole number"},

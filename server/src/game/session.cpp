@@ -180,6 +180,8 @@ void Session::enter(const store::Account& account, const std::string& key, bool 
     send_title(ServerMessageType::Info,
                created ? fmt::format("Welcome to Brasswick, {}!", account.name)
                        : fmt::format("Welcome back, {}!", account.name));
+    // After the catalogue and the profile: the match screen needs both.
+    ctx_.match_service.joined(pid_, shared_from_this());
 }
 
 // ---- requests of a signed-in player ------------------------------------------

@@ -122,6 +122,24 @@ void MatchService::left(const std::string& pid, const std::shared_ptr<game::Onli
     if (match) match->left(link);
 }
 
+void MatchService::joined(const std::string& pid, const std::shared_ptr<game::OnlinePlayer>& link) {
+    std::shared_ptr<RunningMatch> match;
+    {
+        std::lock_guard lock(mu_);
+        if (auto it = playing_.find(pid); it != playing_.end()) match = it->second;
+    }
+    if (match) match->rejoin(pid, link);
+}
+
+bool MatchService::inspect(std::string_view pid, const std::function<void(const duel::Match&, duel::Seat)>& look) {
+    std::shared_ptr<RunningMatch> match;
+    {
+        std::lock_guard lock(mu_);
+        if (auto it = playing_.find(pid); it != playing_.end()) match = it->second;
+    }
+    return match && match->inspect(std::string(pid), look);
+}
+
 bool MatchService::in_match(std::string_view pid) const {
     std::lock_guard lock(mu_);
     return playing_.find(pid) != playing_.end();

@@ -53,8 +53,14 @@ class MatchService final : public game::MatchPresence {
     // The connection `player` of `pid` has closed: their search ends, and a
     // match they play goes on without them.
     void left(const std::string& pid, const std::shared_ptr<game::OnlinePlayer>& player);
+    // `pid` has signed in on `player`: a match they play goes on there.
+    void joined(const std::string& pid, const std::shared_ptr<game::OnlinePlayer>& player);
     // From GameFound to GameFinished.
     bool in_match(std::string_view pid) const override;
+    // Runs `look` with the engine of `pid`'s match and their seat, between
+    // two of its inputs, and waits for it; false when they play none.
+    // Tests and diagnostics.
+    bool inspect(std::string_view pid, const std::function<void(const duel::Match&, duel::Seat)>& look);
 
     // Ends the timer: no deadline, pairing or bot acts after this. Matches
     // still running stay unfinished; their stakes go back at the next start.

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <future>
+
 namespace server::match {
 
 namespace {
@@ -20,6 +22,7 @@ std::string_view reason_name(duel::EndReason r) {
     case duel::EndReason::Surrender: return "surrender";
     case duel::EndReason::TimeOuts: return "time-outs";
     case duel::EndReason::NoGold: return "no gold";
+    case duel::EndReason::Away: return "away too long";
     }
     return "?";
 }
@@ -91,6 +94,36 @@ void RunningMatch::left(std::shared_ptr<game::OnlinePlayer> who) {
             self->settle(now);
         }
     });
+}
+
+void RunningMatch::rejoin(std::string pid, std::shared_ptr<game::OnlinePlayer> link) {
+    strand_->post([self = shared_from_this(), pid = std::move(pid), link = std::move(link)] {
+        if (self->over_) return;
+        const auto seat = self->match_.seat_of(common::model::Id::of(pid));
+        if (!seat || self->seats_[*seat].bot_level) return;
+        SeatPlayer& s = self->seats_[*seat];
+        const int64_t now = epoch_ms();
+        // Whatever falls due first goes out without this seat: the replay
+        // shows the match as it stands after it. An older connection still
+        // open gets nothing more of the match.
+        s.link.reset();
+        self->match_.player_back(*seat, now);
+        self->settle(now);
+        if (self->over_) return;
+        s.link = link;
+        common::log::info(TARGET, "Match {}: {} is back", self->id_.text, pid);
+        link->deliver(self->match_.rejoin_packets(*seat, now), false);
+    });
+}
+
+bool RunningMatch::inspect(const std::string& pid, const std::function<void(const duel::Match&, duel::Seat)>& look) {
+    std::promise<bool> done;
+    strand_->post([&] {
+        const auto seat = match_.seat_of(common::model::Id::of(pid));
+        if (!over_ && seat) look(match_, *seat);
+        done.set_value(!over_ && seat);
+    });
+    return done.get_future().get();
 }
 
 void RunningMatch::refresh_gold() {

@@ -6,8 +6,8 @@
 // each player's packets go to the connection that plays the seat, and the
 // next deadline is set on the timer. A player whose connection closes stays
 // in the match without one: their packets are dropped and their moves time
-// out (bringing them back means binding the seat to the new connection and
-// sending Match::rejoin_packets first).
+// out until they sign in again (rejoin), when the seat moves to the new
+// connection and the match is replayed to it first.
 #pragma once
 
 #include "content/catalogue.h"
@@ -77,6 +77,11 @@ class RunningMatch : public std::enable_shared_from_this<RunningMatch> {
     void input(std::string pid, std::shared_ptr<game::OnlinePlayer> from, Input input);
     // The connection `who` has closed. Any thread.
     void left(std::shared_ptr<game::OnlinePlayer> who);
+    // `pid` signed in on `link`: the seat is theirs on that connection from
+    // now on, and the match is replayed to it. Any thread.
+    void rejoin(std::string pid, std::shared_ptr<game::OnlinePlayer> link);
+    // Runs `look` on the strand and waits for it; false once the match is over.
+    bool inspect(const std::string& pid, const std::function<void(const duel::Match&, duel::Seat)>& look);
 
   private:
     void bot_input(duel::Seat seat, const common::protocol::Packet& packet, uint32_t turn);
