@@ -157,6 +157,27 @@ Played Driver::play_to_the_end(int cards_a_round, const Shots& shots) {
     return played;
 }
 
+bool Driver::play_cards_then_stop(int cards) {
+    int played = 0;
+    for (;;) {
+        const auto next = client_.wait_for(kMatchRecord, 90s, at_);
+        if (!next || !next.groups[4].empty()) return false;
+        at_ = next.end;
+        int hand = 0;
+        if (!next.groups[3].empty()) { // the deal; the match's first move came with its start
+            if (first_mover_ != player_id_) continue;
+            hand = std::stoi(next.groups[3]);
+        } else if (next.groups[1] == player_id_) {
+            hand = std::stoi(next.groups[2]);
+        } else {
+            continue;
+        }
+        if (played == cards) return true;
+        if (!play_from_hand(hand)) return false;
+        ++played;
+    }
+}
+
 // Notices live three seconds.
 void Driver::let_notices_pass() {
     std::this_thread::sleep_for(3500ms);

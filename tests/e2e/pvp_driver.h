@@ -37,6 +37,10 @@ class Driver {
     // Every move of the player until the match ends: `cards_a_round` cards
     // dragged from the fan onto the row each round, then a pass with the space key.
     Played play_to_the_end(int cards_a_round, const Shots& shots);
+    // From the match's start: `cards` cards dragged onto the row at the
+    // player's first moves, then a return at the player's next move, before
+    // acting on it. False when the round ends first.
+    bool play_cards_then_stop(int cards);
 
     // A moment for the outcome's notices to fly off the final window.
     void let_notices_pass();
