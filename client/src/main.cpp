@@ -15,6 +15,7 @@
 #include "network/network_manager.h"
 #include "raygui.h"
 #include "raylib.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 #include "service/service_container.h"
 #include "util/fatal.h"
@@ -28,7 +29,7 @@ using namespace client;
 // when the window opens, so it opens at the configured size.
 constexpr unsigned kWindowFlags = FLAG_BORDERLESS_WINDOWED_MODE | FLAG_MSAA_4X_HINT | FLAG_WINDOW_RESIZABLE;
 constexpr int kTargetFps = 120;
-constexpr Color kClearColor{89, 153, 106, 255};
+constexpr Color kClearColor = client::palette::kFeltGreen;
 constexpr float kInitialVolume = 0.3f;
 
 // raylib's own trace output: everything with RL_TRACE set, warnings otherwise.

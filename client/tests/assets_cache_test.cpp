@@ -15,11 +15,6 @@ using app_test::AppTest;
 using client::app::GlobalState;
 using client::app::LoadStage;
 
-std::vector<std::uint8_t> file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::uint8_t> bundle_bytes(const common::model::AssetsFile& assets) {
     return common::protocol::compact::encode(assets);
 }

@@ -13,6 +13,7 @@
 #include "raylib.h"
 #include "render/color.h"
 #include "render/gui.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 
 namespace client::app {
@@ -22,16 +23,16 @@ namespace {
 using renderer::Point;
 using renderer::Rect;
 
-constexpr Color kPanelOutline{0x39, 0x39, 0x42, 255};
+constexpr Color kPanelOutline = palette::kGrey;
 constexpr Color kItemsGround{0x99, 0x67, 0x2c, 255};
-constexpr Color kCardsGround{0xc0, 0x81, 0x37, 255};
+constexpr Color kCardsGround = palette::kGold;
 constexpr Color kLightText{0xc1, 0xd0, 0xe8, 255};
-constexpr Color kTextShadow{0, 0, 0, 230};
-constexpr Color kInk{0x2b, 0x2a, 0x28, 255};
-constexpr Color kSortFace{0x1a, 0x54, 0xab, 255};
-constexpr Color kAttack{0x59, 0x99, 0x6a, 255};
-constexpr Color kDebuff{0xc2, 0x3f, 0x10, 255};
-constexpr Color kRowFace{0xf0, 0xe8, 0xd2, 255};
+constexpr Color kTextShadow = palette::kShadow;
+constexpr Color kInk = palette::kInk;
+constexpr Color kSortFace = palette::kBlue;
+constexpr Color kAttack = palette::kFeltGreen;
+constexpr Color kDebuff = palette::kOrangeRed;
+constexpr Color kRowFace = palette::kPaper;
 constexpr Color kRowFaceHovered{0xf6, 0xf1, 0xe4, 255};
 constexpr float kOutlineThickness = 4;
 constexpr int kSegments = 5;

@@ -30,6 +30,7 @@
 #include "protocol/packet.h"
 #include "raylib.h"
 #include "render/geometry.h"
+#include "render/palette.h"
 
 namespace client::app::overlay {
 
@@ -39,17 +40,17 @@ using Clock = std::chrono::system_clock;
 
 // ---- 1. Colours ----------------------------------------------------------------------
 
-inline constexpr Color kInfoColor{14, 150, 34, 255};
-inline constexpr Color kDangerColor{212, 21, 59, 255};
-inline constexpr Color kDarkText{43, 42, 40, 255};  // also the notices' shadow
+inline constexpr Color kInfoColor = palette::kGreen;
+inline constexpr Color kDangerColor = palette::kRed;
+inline constexpr Color kDarkText = palette::kInk;  // also the notices' shadow
 inline constexpr Color kLoaderVeil{0, 0, 0, 215};
-inline constexpr Color kWarningVeil{0, 0, 0, 230};
-inline constexpr Color kConnectedDot{14, 150, 34, 255};
-inline constexpr Color kDisconnectedDot{194, 63, 16, 255};
+inline constexpr Color kWarningVeil = palette::kShadow;
+inline constexpr Color kConnectedDot = palette::kGreen;
+inline constexpr Color kDisconnectedDot = palette::kOrangeRed;
 inline constexpr Color kDebugBox{192, 129, 55, 127};
-inline constexpr Color kPaper{240, 232, 210, 255};  // leader board background, tooltip face
+inline constexpr Color kPaper = palette::kPaper;  // leader board background, tooltip face
 inline constexpr Color kRowLine{0, 0, 0, 215};
-inline constexpr Color kTooltipBorder{57, 57, 66, 255};
+inline constexpr Color kTooltipBorder = palette::kGrey;
 
 Color notice_color(common::model::ServerMessageType kind);  // Danger red, anything else green
 Color connection_dot_color(bool connected);

@@ -11,6 +11,7 @@
 #include "network/network_manager.h"
 #include "raylib.h"
 #include "render/gui.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 #include "scene/market_layout.h"
 #include "table/wooden_table.h"
@@ -23,15 +24,15 @@ namespace packet = common::protocol::packet;
 namespace entry = common::model::market_entry;
 using renderer::GuiEntity;
 
-constexpr Color kInk{43, 42, 40, 255};
-constexpr Color kFrame{57, 57, 66, 255};
-constexpr Color kPaper{240, 232, 210, 255};
+constexpr Color kInk = palette::kInk;
+constexpr Color kFrame = palette::kGrey;
+constexpr Color kPaper = palette::kPaper;
 constexpr Color kRowHover{26, 84, 171, 25};
-constexpr Color kBuyFace{26, 84, 171, 255};
-constexpr Color kPriceColor{192, 129, 55, 255};
-constexpr Color kNextFace{14, 150, 34, 255};
-constexpr Color kBackFace{235, 213, 16, 255};
-constexpr Color kDropHighlight{179, 59, 157, 100};
+constexpr Color kBuyFace = palette::kBlue;
+constexpr Color kPriceColor = palette::kGold;
+constexpr Color kNextFace = palette::kGreen;
+constexpr Color kBackFace = palette::kYellow;
+constexpr Color kDropHighlight = palette::kHighlight;
 constexpr float kHeaderLine = 22;
 constexpr float kHeaderArrow = 24;
 constexpr float kBigItemCell = 144;

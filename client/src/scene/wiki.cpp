@@ -10,6 +10,7 @@
 #include "raylib.h"
 #include "render/color.h"
 #include "render/gui.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 #include "table/wooden_table.h"
 
@@ -19,9 +20,9 @@ namespace {
 
 using common::model::Rarity;
 
-constexpr Color kFelt{0x59, 0x99, 0x6a, 255};  // shows wherever the wood does not reach
-constexpr Color kInk{0x2b, 0x2a, 0x28, 255};
-constexpr Color kBand{0, 0, 0, 230};
+constexpr Color kFelt = palette::kFeltGreen;  // shows wherever the wood does not reach
+constexpr Color kInk = palette::kInk;
+constexpr Color kBand = palette::kShadow;
 constexpr Color kRecipeIdle{0, 0, 0, 196};
 constexpr float kWanderSpeed = 2.0f;
 constexpr float kWanderRadius = 5.0f;

@@ -12,6 +12,7 @@
 #include "protocol/packet.h"
 #include "raylib.h"
 #include "render/gui.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 #include "scene/inventory/inventory_layout.h"
 #include "table/wooden_table.h"
@@ -23,10 +24,10 @@ namespace {
 using app::PlayerLocalInventory;
 using renderer::GuiEntity;
 
-constexpr Color kFelt{0x59, 0x99, 0x6a, 255};
-constexpr Color kTitleInk{0x39, 0x39, 0x42, 255};
-constexpr Color kDropHighlight{179, 59, 157, 100};
-constexpr Color kBlueFace{0x1a, 0x54, 0xab, 255};
+constexpr Color kFelt = palette::kFeltGreen;
+constexpr Color kTitleInk = palette::kGrey;
+constexpr Color kDropHighlight = palette::kHighlight;
+constexpr Color kBlueFace = palette::kBlue;
 constexpr Color kOrangeFace{0xe6, 0x9f, 0x12, 255};
 constexpr float kBackLine = 70;
 constexpr float kDeckButtonLine = 24;

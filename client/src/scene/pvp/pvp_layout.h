@@ -13,19 +13,20 @@
 #include "model/collections.h"
 #include "model/enums.h"
 #include "raylib.h"
+#include "render/palette.h"
 #include "scene/pvp/pvp_state.h"
 
 namespace client::scene::pvp {
 
 // ---- Colours of the match windows ---------------------------------------------
 
-inline constexpr Color kInk{43, 42, 40, 255};
-inline constexpr Color kGold{192, 129, 55, 255};
-inline constexpr Color kGreen{14, 150, 34, 255};
-inline constexpr Color kRed{212, 21, 59, 255};
-inline constexpr Color kOrangeRed{194, 63, 16, 255};
-inline constexpr Color kSoftGreen{89, 153, 106, 255};
-inline constexpr Color kGrey{57, 57, 66, 255};
+inline constexpr Color kInk = palette::kInk;
+inline constexpr Color kGold = palette::kGold;
+inline constexpr Color kGreen = palette::kGreen;
+inline constexpr Color kRed = palette::kRed;
+inline constexpr Color kOrangeRed = palette::kOrangeRed;
+inline constexpr Color kSoftGreen = palette::kFeltGreen;
+inline constexpr Color kGrey = palette::kGrey;
 
 // ---- Timers --------------------------------------------------------------------------
 

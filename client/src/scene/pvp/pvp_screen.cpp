@@ -15,6 +15,7 @@
 #include "card/card_texts.h"
 #include "network/network_manager.h"
 #include "render/gui.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 #include "scene/pvp/pvp_layout.h"
 #include "scene/pvp/pvp_scene.h"
@@ -29,16 +30,16 @@ using card::RenderCard;
 using renderer::GuiEntity;
 using renderer::RlBackend;
 
-constexpr Color kTableInk{43, 42, 40, 255};
-constexpr Color kColumnBackground{0, 0, 0, 230};
-constexpr Color kHighlight{179, 59, 157, 100};
+constexpr Color kTableInk = palette::kInk;
+constexpr Color kColumnBackground = palette::kShadow;
+constexpr Color kHighlight = palette::kHighlight;
 constexpr Color kLabelFrame{38, 44, 54, 255};
 constexpr Color kLabelValueBox{103, 107, 114, 255};
-constexpr Color kShadow{0, 0, 0, 230};
-constexpr Color kPassFace{235, 213, 16, 255};
-constexpr Color kSurrenderFace{194, 63, 16, 255};
-constexpr Color kAttackValue{89, 153, 106, 255};
-constexpr Color kDebuffValue{194, 63, 16, 255};
+constexpr Color kShadow = palette::kShadow;
+constexpr Color kPassFace = palette::kYellow;
+constexpr Color kSurrenderFace = palette::kOrangeRed;
+constexpr Color kAttackValue = palette::kFeltGreen;
+constexpr Color kDebuffValue = palette::kOrangeRed;
 
 constexpr float kColumnLeft = 3;
 constexpr float kColumnWidth = 256;
