@@ -154,26 +154,35 @@ std::optional<Packet> MatchService::refusal(const store::ProfileRow& profile, Se
     return std::nullopt;
 }
 
-void MatchService::search(Player who, SearchMode mode) {
-    std::lock_guard lock(mu_);
+// The checks every search passes, under the lock: not in a match, a profile,
+// a deck and the gold the mode needs. A search replaces any earlier one,
+// whether or not it is accepted. An accepted search is answered
+// GameSearching; a refused one gets its reason and nullopt.
+std::optional<store::ProfileRow> MatchService::admit(Player who, SearchMode mode) {
     if (playing_.contains(who.pid)) {
         common::log::info(TARGET, "{} searched while in a match", who.pid);
         answer(who.link, danger("You are already in a match"));
-        return;
+        return std::nullopt;
     }
-    // A second search replaces the first, whether or not it is accepted.
     queue_.remove(who.pid);
     auto profile = players_.profile(who.pid);
-    if (!profile) return;
+    if (!profile) return std::nullopt;
     if (auto no = refusal(*profile, mode)) {
         common::log::info(TARGET, "{}: search refused: {}", who.pid,
                           std::get<packet::ServerSystemMessage>(no->base()).kind == ServerSystemMessageKind::DeckInvalid
                               ? "the battle deck does not hold 32 cards"
                               : "not enough gold");
         answer(who.link, std::move(*no));
-        return;
+        return std::nullopt;
     }
     answer(who.link, packet::GameSearching{});
+    return profile;
+}
+
+void MatchService::search(Player who, SearchMode mode) {
+    std::lock_guard lock(mu_);
+    auto profile = admit(who, mode);
+    if (!profile) return;
     queue_.add({who.pid, profile->rating, mode, epoch_ms(), who.link});
     common::log::info(TARGET, "{} searches ({}, rating {}); {} waiting", who.pid,
                       mode == SearchMode::BattleDeck ? "battle deck" : "random deck", profile->rating, queue_.size());
@@ -181,21 +190,7 @@ void MatchService::search(Player who, SearchMode mode) {
 
 void MatchService::search_bot(Player who, common::model::Rarity level, SearchMode mode) {
     std::lock_guard lock(mu_);
-    if (playing_.contains(who.pid)) {
-        common::log::info(TARGET, "{} asked for a bot while in a match", who.pid);
-        answer(who.link, danger("You are already in a match"));
-        return;
-    }
-    queue_.remove(who.pid);
-    auto profile = players_.profile(who.pid);
-    if (!profile) return;
-    if (auto no = refusal(*profile, mode)) {
-        common::log::info(TARGET, "{}: bot match refused", who.pid);
-        answer(who.link, std::move(*no));
-        return;
-    }
-    answer(who.link, packet::GameSearching{});
-    start_bot_match(who, *profile, level, mode);
+    if (auto profile = admit(who, mode)) start_bot_match(who, *profile, level, mode);
 }
 
 void MatchService::cancel_search(Player who) {

@@ -80,6 +80,7 @@ class MatchService final : public game::MatchPresence {
     void schedule_pairing();
     // The deck the player would bring to a match, or the refusal that answers the search.
     std::optional<common::protocol::Packet> refusal(const store::ProfileRow& profile, SearchMode mode);
+    std::optional<store::ProfileRow> admit(Player who, SearchMode mode);
     std::optional<std::vector<common::model::Card>> deck_for(const std::string& pid, SearchMode mode);
     void start_match(const Seeker& a, const Seeker& b);
     void start_bot_match(Player who, const store::ProfileRow& profile, common::model::Rarity level, SearchMode mode);
