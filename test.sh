@@ -23,6 +23,19 @@ ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600 -LE window
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure --timeout 600 -L window --repeat until-pass:2
 
+# The sanitizer build needs about as much disk again as the release build. On a small disk
+# (a CI machine's can be) the release build goes once its tests have passed: the sanitizer
+# stage only needs the names of its unit programs, taken from it first.
+free_mb() { df -Pm . | awk 'NR == 2 { print $4 }'; }
+make_room() {  # make_room DIR: removes DIR when less than twice its size is free
+  local used
+  used=$(du -sm "$1" | cut -f1)
+  if [ "$(free_mb)" -lt $((2 * used)) ]; then
+    echo "$(free_mb) MB free: removing $1 ($used MB) to make room"
+    rm -rf "$1"
+  fi
+}
+
 echo "== sanitizer build: unit tests =="
 cmake -S . -B build-asan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DBRASSWICK_SANITIZE=ON \
   -DBRASSWICK_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=$LINES_ONLY" "-DCMAKE_C_FLAGS_DEBUG=$LINES_ONLY" >/dev/null
@@ -31,11 +44,13 @@ cmake -S . -B build-asan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DBRASSWICK_SANITI
 mapfile -t unit_programs < <(ctest --test-dir build -N -V -L unit | sed -n 's|^.*Test command: \([^ ]*\).*$|\1|p' |
   xargs -n1 basename | sort -u)
 [ ${#unit_programs[@]} -gt 0 ] || { echo "no unit test programs found" >&2; exit 1; }
+make_room build
 cmake --build build-asan -j"$JOBS" --target "${unit_programs[@]}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$JOBS" -L unit --timeout 600
 
 if command -v clang++ >/dev/null; then
+  make_room build-asan
   echo "== fuzz: short run =="
   CC=clang CXX=clang++ cmake -S . -B build-fuzz "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRASSWICK_FUZZ=ON -DBRASSWICK_TESTS=OFF -DBRASSWICK_BENCH=OFF >/dev/null
