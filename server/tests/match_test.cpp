@@ -259,6 +259,16 @@ void until_started(Player& a, Player& b) {
     b.match->until<pkt::GameStarted>();
 }
 
+// Ann's connection closes once the match has started; Bob, left alone, plays it to the end and wins.
+pkt::GameFinished bob_wins_after_ann_left(Player& ann, Player& bob) {
+    until_started(ann, bob);
+    ann.client.reset();
+    auto finished = bob.match->play_to_end();
+    EXPECT_TRUE(finished.msg.winner && finished.msg.winner->id.text == "bob");
+    EXPECT_EQ(bob.match->problems(), std::vector<std::string>{});
+    return finished;
+}
+
 std::vector<std::string> sys_lines(const MatchPlayer& p) {
     std::vector<std::string> lines;
     for (const auto& packet : p.received())
@@ -432,15 +442,9 @@ TEST_F(ShortClockMatchTest, APlayerWhoLeavesStaysInTheMatchUntilItEnds) {
     Player ann = join("ann", 41);
     Player bob = join("bob", 42);
     meet(ann, bob);
-    until_started(ann, bob);
-    ann.client.reset();
-
-    auto fb = bob.match->play_to_end();
-    ASSERT_TRUE(fb.msg.winner);
-    EXPECT_EQ(fb.msg.winner->id.text, "bob");
+    bob_wins_after_ann_left(ann, bob);
     EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann left"), 1u);
     EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann ran out of time"), 3u);
-    EXPECT_EQ(bob.match->problems(), std::vector<std::string>{});
 
     // Back once it is over: nothing of that match, and free to search.
     TestClient again(port());
@@ -462,16 +466,10 @@ TEST_F(AwayMatchTest, AwayLongerThanTheAllowanceLosesTheMatch) {
     Player ann = join("ann", 71);
     Player bob = join("bob", 72);
     meet(ann, bob);
-    until_started(ann, bob);
-    ann.client.reset();
-
-    auto fb = bob.match->play_to_end();
-    ASSERT_TRUE(fb.msg.winner);
-    EXPECT_EQ(fb.msg.winner->id.text, "bob");
-    EXPECT_EQ(fb.msg.gold, bob.match->view().bank);
+    const auto finished = bob_wins_after_ann_left(ann, bob);
+    EXPECT_EQ(finished.msg.gold, bob.match->view().bank);
     EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann was away too long"), 1u);
     EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann ran out of time"), 0u);
-    EXPECT_EQ(bob.match->problems(), std::vector<std::string>{});
 
     TestClient again(port());
     EXPECT_EQ(sign_in(again, "ann", "ann-key").profile.gold, STARTER_GOLD - 10);
