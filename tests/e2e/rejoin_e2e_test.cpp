@@ -1,6 +1,7 @@
 // A client killed in the middle of a match against a bot and started again:
 // the server replays the match to it, the table looks as it did before, and
 // the player finishes the match with real input.
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -22,9 +23,29 @@ const std::vector<std::string> kMatchOptions{"--bot-delay-ms", "0", "--move-seco
 constexpr auto kRoundAbilityShown = 10500ms;
 
 // The information column's scores, bank and round: the numbers the rows and
-// the rounds make. The cards themselves wander a few pixels about their
-// places, so the pictures of the rows are looked at, not counted.
-constexpr Rect kNumbers{0, 250, 255, 580};
+// the rounds make, above and below the move's time bar (which keeps shrinking).
+// The cards themselves wander a few pixels about their places, so the pictures
+// of the rows are looked at, not counted.
+constexpr Rect kNumbersAbove{0, 250, 255, 195};
+constexpr Rect kNumbersBelow{0, 455, 255, 375};
+
+int numbers_changed(const Picture& a, const Picture& b) {
+    return a.count_changed(b, kNumbersAbove) + a.count_changed(b, kNumbersBelow);
+}
+
+// The window once the numbers have settled: after a replay the bank's coins fly
+// in again, and on a slow machine (a few frames a second) their flight outlasts
+// any fixed wait.
+Picture settled(Client& client) {
+    Picture last = client.grab();
+    for (const auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(500ms);
+        Picture next = client.grab();
+        if (numbers_changed(next, last) == 0) return next;
+        last = std::move(next);
+    }
+    return last;
+}
 
 TEST_F(E2eRejoin, AClientKilledMidMatchIsBackAtTheSameTableAndFinishesIt) {
     start_server(kMatchOptions);
@@ -37,8 +58,8 @@ TEST_F(E2eRejoin, AClientKilledMidMatchIsBackAtTheSameTableAndFinishesIt) {
         ASSERT_TRUE(driver.play_cards_then_stop(2)) << client->diagnostics();
     }
     std::this_thread::sleep_for(kRoundAbilityShown);
+    const Picture before = settled(*client);
     shot(*client, "1-before-kill");
-    const Picture before = client->grab();
 
     client->stop(); // kill -9
     client = &start_client(credentials);
@@ -46,9 +67,9 @@ TEST_F(E2eRejoin, AClientKilledMidMatchIsBackAtTheSameTableAndFinishesIt) {
     ASSERT_TRUE(back) << client->diagnostics();
     EXPECT_TRUE(client->wait_for_state("Pvp", 0ms)) << "the match came back without the state change";
     std::this_thread::sleep_for(kRoundAbilityShown);
+    const Picture after = settled(*client);
     shot(*client, "2-after-restart");
-    const Picture after = client->grab();
-    EXPECT_LT(after.count_changed(before, kNumbers), 50) << "the scores, bank or round differ from before the kill";
+    EXPECT_LT(numbers_changed(after, before), 50) << "the scores, bank or round differ from before the kill";
 
     pvp::Driver driver(*client, "rejoiner");
     const pvp::Played played = driver.play_to_the_end(1, {});
