@@ -47,7 +47,8 @@ for _ in $(seq 1 300); do [ -f "$work/port" ] && break; sleep 0.1; done
 
 # An account to sign in with: the opening and a sign-up, written straight to the socket.
 crc=$(sed -n 's/.*bundle of .* crc \([0-9]*\).*/\1/p' "$work/server/server.log" | head -1)
-printf '%s\n' "{\"InitRequest\":{\"client_version\":\"0.4.3\",\"assets_crc\":${crc:-0}}}" \
+version=$("$build/tools/brasswick-wire" --version | cut -d' ' -f2)
+printf '%s\n' "{\"InitRequest\":{\"client_version\":\"$version\",\"assets_crc\":${crc:-0}}}" \
   '{"HandshakeRequest":{"pid":"launch_bench","key":"launch-bench-key","name":"Bencher"}}' |
   "$build/tools/brasswick-wire" encode >"$work/signup.bin"
 exec 3<>/dev/tcp/127.0.0.1/63444

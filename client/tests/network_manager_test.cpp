@@ -39,6 +39,7 @@
 #include "scratch_dir.h"
 #include "log_capture.h"
 #include "scripted_peer.h"
+#include "version.h"
 #include "whole_run_container.h"
 
 namespace {
@@ -138,7 +139,7 @@ protected:
         const auto* hello = as<packet::HandshakeRequest>(conn.receive());
         EXPECT_NE(hello, nullptr) << "the second packet is not HandshakeRequest";
         if (init == nullptr || hello == nullptr) return std::nullopt;
-        EXPECT_EQ(init->msg.client_version, "0.4.3");
+        EXPECT_EQ(init->msg.client_version, common::VERSION);
         return init->msg.assets_crc;
     }
 
@@ -205,7 +206,8 @@ TEST_F(NetworkManagerTest, OpensWithInitRequestCarryingTheCachedChecksumThenTheH
 
         const auto init = conn->receive();
         ASSERT_NE(as<packet::InitRequest>(init), nullptr);
-        EXPECT_EQ(as<packet::InitRequest>(init)->msg, (common::protocol::InitRequestMessage{"0.4.3", c.sent}));
+        EXPECT_EQ(as<packet::InitRequest>(init)->msg,
+                  (common::protocol::InitRequestMessage{std::string(common::VERSION), c.sent}));
         const auto hello = conn->receive();
         ASSERT_NE(as<packet::HandshakeRequest>(hello), nullptr);
         EXPECT_EQ(as<packet::HandshakeRequest>(hello)->msg,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 
 #include "app/startup.h"
 #include "log/log.h"
@@ -17,6 +18,7 @@
 #include "scene/pvp/pvp_scene.h"
 #include "scene/wiki.h"
 #include "scratch_dir.h"
+#include "version.h"
 #include "whole_run_container.h"
 
 namespace {
@@ -67,9 +69,9 @@ TEST(ServerAddress, SocketAddressBracketsIpv6) {
 
 TEST(BuildDescription, JoinsVersionProcessorSystemAndProfile) {
 #ifdef NDEBUG
-    EXPECT_EQ(client::app::build_description(), "0.4.3-x86_64-Linux-release");
+    EXPECT_EQ(client::app::build_description(), std::string(common::VERSION) + "-x86_64-Linux-release");
 #else
-    EXPECT_EQ(client::app::build_description(), "0.4.3-x86_64-Linux-debug");
+    EXPECT_EQ(client::app::build_description(), std::string(common::VERSION) + "-x86_64-Linux-debug");
 #endif
 }
 

@@ -2,6 +2,7 @@
 #include "log/log.h"
 #include "options.h"
 #include "server.h"
+#include "version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     start_log(options.config.data_dir);
-    common::log::info(TARGET, "brasswick-server {} starting; data in {}", BRASSWICK_VERSION,
+    common::log::info(TARGET, "brasswick-server {} starting; data in {}", common::VERSION,
                       std::filesystem::absolute(options.config.data_dir).string());
 
     std::unique_ptr<server::Server> srv;

@@ -5,6 +5,7 @@
 #include "protocol/codec_protocol.h"
 #include "protocol/frame_reader.h"
 #include "protocol/packet.h"
+#include "version.h"
 
 #include <chrono>
 #include <cstdint>
@@ -80,7 +81,7 @@ struct SignedIn {
     pkt::ServerTitleMessage welcome;
 };
 
-proto::Packet init_request(uint32_t crc, std::string version = "0.4.3");
+proto::Packet init_request(uint32_t crc, std::string version = std::string(common::VERSION));
 proto::Packet handshake(std::optional<std::string> pid, std::optional<std::string> key,
                         std::optional<std::string> name = std::nullopt);
 

@@ -1,6 +1,7 @@
 // brasswick-wire: the frames of the client/server stream as JSON lines, and
 // JSON lines back into frames.
 #include "commands.h"
+#include "version.h"
 
 #include <fmt/format.h>
 
@@ -25,7 +26,7 @@ Usage:
   brasswick-wire decode [--hex] [--show-secrets] [FILE]
                                          frames -> one JSON line per packet
   brasswick-wire encode [--hex] [FILE]   JSON lines -> one frame per packet
-  brasswick-wire --help
+  brasswick-wire --help | --version
 
 FILE is read instead of standard input when given; "-" is standard input.
 
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
         std::string_view arg = argv[i];
         if (!options_done && (arg == "--help" || arg == "-h")) {
             std::fwrite(HELP.data(), 1, HELP.size(), stdout);
+            return EXIT_OK;
+        }
+        if (!options_done && arg == "--version") {
+            fmt::print("brasswick-wire {}\n", common::VERSION);
             return EXIT_OK;
         }
         if (!options_done && arg == "--hex") {

@@ -29,6 +29,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "version.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -371,8 +373,10 @@ TEST(WireCommandLine, HelpAndUsageErrors) {
         std::string_view out;  // fragment of standard output ("" for none expected)
         std::string_view err;  // fragment of standard error
     };
+    const std::string version_line = "brasswick-wire " + std::string(common::VERSION) + "\n";
     const Case cases[] = {
         {{"--help"}, 0, "Usage:", ""},
+        {{"--version"}, 0, version_line, ""},
         {{"encode", "--hex", "-h"}, 0, "Usage:", ""},
         {{}, 1, "", "missing command"},
         {{"inspect"}, 1, "", "unknown command 'inspect'"},

@@ -17,6 +17,7 @@
 #include "scene/pvp/pvp_scene.h"
 #include "scene/wiki.h"
 #include "util/fatal.h"
+#include "version.h"
 
 #ifndef BRASSWICK_DEFAULT_SERVER_HOST
 #define BRASSWICK_DEFAULT_SERVER_HOST "localhost"
@@ -53,7 +54,7 @@ std::string build_description() {
 #else
     constexpr std::string_view profile = "debug";
 #endif
-    return fmt::format("{}-x86_64-Linux-{}", kClientVersion, profile);
+    return fmt::format("{}-x86_64-Linux-{}", common::VERSION, profile);
 }
 
 std::variant<network::IpAddress, ResolveError> resolve_server_ip(std::string_view host) {

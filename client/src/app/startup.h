@@ -14,9 +14,6 @@
 
 namespace client::app {
 
-// The version this client announces to the server.
-inline constexpr std::string_view kClientVersion = "0.4.3";
-
 // Version, processor, system and build profile: "0.4.3-x86_64-Linux-release".
 std::string build_description();
 

@@ -25,6 +25,7 @@
 #include "protocol/codec_protocol.h"
 #include "protocol/frame_reader.h"
 #include "util/fatal.h"
+#include "version.h"
 
 namespace client::network {
 
@@ -171,7 +172,7 @@ void NetworkManager::serve_connection(int socket_fd, const ListenParams& params,
 
     const std::uint32_t crc = app::read_assets_crc(app.get_assets_crc_path());
     common::log::debug(kTarget, "Assets crc {}", crc);
-    send(common::protocol::packet::InitRequest{{std::string(kClientVersion), crc}});
+    send(common::protocol::packet::InitRequest{{std::string(common::VERSION), crc}});
     send(common::protocol::packet::HandshakeRequest{{params.player_id, params.key, std::nullopt}});
 
     pingers_.fetch_add(1);

@@ -68,7 +68,6 @@ Credentials handshake_credentials(const common::ServiceContainer& container, std
 class NetworkManager : public std::enable_shared_from_this<NetworkManager> {
 public:
     static constexpr std::string_view service_name = "client::network::NetworkManager";
-    static constexpr std::string_view kClientVersion = "0.4.3";
 
     // Bytes a stuck server may leave queued before the connection is given up.
     static constexpr std::size_t kOutboxLimit = 4u << 20;

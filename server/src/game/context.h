@@ -20,9 +20,6 @@
 
 namespace server::game {
 
-// The only client version this server speaks with.
-inline constexpr std::string_view CLIENT_VERSION = "0.4.3";
-
 struct ServerContext {
     const content::Content& content;
     const PreparedFrames& frames;

@@ -7,6 +7,7 @@
 #include "game/sign_in.h"
 #include "log/log.h"
 #include "protocol/codec_protocol.h"
+#include "version.h"
 
 #include <fmt/format.h>
 
@@ -104,7 +105,7 @@ void Session::on(const packet::InitRequest& p) {
         common::log::warn(TARGET, "{}: InitRequest again, ignored", conn_->peer());
         return;
     }
-    if (p.msg.client_version != CLIENT_VERSION) {
+    if (p.msg.client_version != common::VERSION) {
         common::log::info(TARGET, "{}: client version {} refused", conn_->peer(),
                           common::form::debug_string(p.msg.client_version));
         phase_ = Phase::Ended;
