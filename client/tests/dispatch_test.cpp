@@ -11,6 +11,7 @@
 #include "app_test_env.h"
 #include "protocol/compact/codec.h"
 #include "protocol/zlib_body.h"
+#include "util/clock.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ class Dispatch : public AppTest {};
 std::vector<std::uint8_t> file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::int64_t now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 template <std::size_t... I>
@@ -112,10 +108,10 @@ TEST_F(Dispatch, SellConfirmationAndSearchNoticeAreDroppedWithATraceRecord) {
 // ---- Global state -----------------------------------------------------------------------
 
 TEST_F(Dispatch, PongMeasuresTheRoundTripEvenFromTheFuture) {
-    receive(packet::Pong{now_ms() - 250});
+    receive(packet::Pong{common::now_ms() - 250});
     EXPECT_GE(network_->ping(), 250);
     EXPECT_LT(network_->ping(), 250 + 5000);
-    receive(packet::Pong{now_ms() + 60'000});
+    receive(packet::Pong{common::now_ms() + 60'000});
     EXPECT_LT(network_->ping(), -55'000);
 }
 

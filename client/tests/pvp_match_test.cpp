@@ -24,6 +24,7 @@
 #include "scene/pvp/pvp_scene.h"
 #include "scratch_dir.h"
 #include "scripted_peer.h"
+#include "util/clock.h"
 #include "whole_run_container.h"
 
 namespace {
@@ -53,11 +54,6 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds tim
         std::this_thread::sleep_for(1ms);
     }
     return true;
-}
-
-std::int64_t now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 Card card_of(std::string ty, std::int64_t attack, std::int64_t debuff = 0) {
@@ -202,7 +198,7 @@ TEST_F(PvpMatch, ScriptedMatchFromFoundToFinished) {
         EXPECT_EQ(s.table.local().profile->name, "Ada");
         EXPECT_EQ(s.table.opponent().profile->name, "Novice Duellist");
         EXPECT_EQ(s.bid_timeout_ms, 20'000);
-        EXPECT_NEAR(static_cast<double>(s.found_at), static_cast<double>(now_ms()), 2'000);
+        EXPECT_NEAR(static_cast<double>(s.found_at), static_cast<double>(common::now_ms()), 2'000);
         EXPECT_FALSE(s.enemy_bid_placed) << "the last match's opponent bid is forgotten";
         EXPECT_EQ(s.bid, 0);
         EXPECT_EQ(s.round, 0u);
@@ -218,7 +214,7 @@ TEST_F(PvpMatch, ScriptedMatchFromFoundToFinished) {
                                              false);
     packet::GameStarted started;
     started.msg.id = Id{"m1"};
-    started.msg.turn = {Id{"bot"}, now_ms() + 30'000};
+    started.msg.turn = {Id{"bot"}, common::now_ms() + 30'000};
     started.msg.bank = 40;
     started.msg.enemy_id = Id{"bot"};
     started.msg.player_id = Id{"me"};
@@ -265,9 +261,9 @@ TEST_F(PvpMatch, ScriptedMatchFromFoundToFinished) {
         EXPECT_EQ(path.waypoints.back().way.position(), (client::renderer::Point{1600 - 204.8f - 32, 600}));
     }
 
-    deliver(packet::GameNextTurn{{Id{"bot"}, now_ms() + 30'000}});
+    deliver(packet::GameNextTurn{{Id{"bot"}, common::now_ms() + 30'000}});
     EXPECT_TRUE(notices(*app_).empty());
-    deliver(packet::GameNextTurn{{Id{"me"}, now_ms() + 30'000}});
+    deliver(packet::GameNextTurn{{Id{"me"}, common::now_ms() + 30'000}});
     EXPECT_EQ(notices(*app_), std::vector<std::string>{"Your turn"});
 
     // ---- The player double-clicks the top card of the fan, once the cards have landed.

@@ -13,6 +13,7 @@
 #include "app_test_env.h"
 #include "render/renderer.h"
 #include "scene/pvp/pvp_scene.h"
+#include "util/clock.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
         pvp_->push_incoming(found);
         packet::GameStarted started;
         started.msg.id = Id{"m1"};
-        started.msg.turn = {Id{mover}, client::scene::pvp::unix_millis_now() + 30'000};
+        started.msg.turn = {Id{mover}, common::now_ms() + 30'000};
         started.msg.player_id = Id{"me"};
         started.msg.enemy_id = Id{"bot"};
         started.msg.player_hero = std::pair{Id{"hero"}, knight()};
@@ -316,7 +317,7 @@ TEST_F(PvpSceneTest, ResizeLaysTheTableOutOnlyDuringTheMatch) {
 
 TEST_F(PvpSceneTest, RoundAbilityWindowEndsTenSecondsIntoTheRound) {
     start_match(1);
-    const std::int64_t now = client::scene::pvp::unix_millis_now();
+    const std::int64_t now = common::now_ms();
     for (const auto& [started, shown] : {std::pair{now - 9'000, true}, std::pair{now - 10'001, false}}) {
         pvp_->with_state([&](MatchState& s) {
             s.round_started_at = started;

@@ -45,6 +45,7 @@
 #include "scene_window_env.h"
 #include "shell_command.h"
 #include "table/table_layout.h"
+#include "util/clock.h"
 #include "whole_run_container.h"
 
 namespace {
@@ -69,8 +70,6 @@ namespace location = common::model::location;
 // The client's default window size.
 constexpr int kWidth = 1336;
 constexpr int kHeight = 900;
-
-std::int64_t now_ms() { return client::scene::pvp::unix_millis_now(); }
 
 // The window with every font and shader, the bundle's textures and English texts, once per process.
 void ensure_window() {
@@ -158,7 +157,7 @@ public:
         found();
         packet::GameStarted started;
         started.msg.id = Id{"m1"};
-        started.msg.turn = {Id{mover}, now_ms() + 30'000};
+        started.msg.turn = {Id{mover}, common::now_ms() + 30'000};
         started.msg.bank = 100;
         started.msg.enemy_id = Id{"bot"};
         started.msg.player_id = Id{"me"};
@@ -174,7 +173,7 @@ public:
         for (std::size_t i = 0; i < hand; ++i) round.msg.enemy_hand.push_back(Id{fmt::format("e{:02}", i)});
         round.msg.round_ability = started.msg.round_ability;
         receive(round);
-        receive(packet::GameNextTurn{{Id{mover}, now_ms() + 30'000}});
+        receive(packet::GameNextTurn{{Id{mover}, common::now_ms() + 30'000}});
     }
 
     void found() {
@@ -418,7 +417,7 @@ TEST_F(WindowPvp, EachPhaseShowsWhatBelongsToIt) {
     finished.msg.gold = 100;
     rig.receive(finished);
     // The round's ability has had its ten seconds by the time a match ends.
-    rig.pvp->with_state([](MatchState& s) { s.round_started_at = now_ms() - 10'001; });
+    rig.pvp->with_state([](MatchState& s) { s.round_started_at = common::now_ms() - 10'001; });
     rig.frame();
     ASSERT_TRUE(rig.window_settled("pvp_done"));
     const Image final_window = picture("pvp_final.png");
@@ -531,11 +530,11 @@ TEST_F(WindowClientPvp, SpacePassesOnTheTurnOnlyWhileTheChatIsFolded) {
     ASSERT_TRUE(rig.frames_until([&] { return passes() == 1; }));
     EXPECT_EQ(rig.sent<packet::GamePlayPass>()[0].game, Id{"m1"});
 
-    rig.receive(packet::GameNextTurn{{Id{"bot"}, now_ms() + 30'000}});
+    rig.receive(packet::GameNextTurn{{Id{"bot"}, common::now_ms() + 30'000}});
     rig.key("space");
     rig.frames_for(300ms);
     EXPECT_EQ(passes(), 1u) << "not the player's turn";
-    rig.receive(packet::GameNextTurn{{Id{"me"}, now_ms() + 30'000}});
+    rig.receive(packet::GameNextTurn{{Id{"me"}, common::now_ms() + 30'000}});
     rig.light = false;
 
     // The folded chat is a tab at the right edge: dragged left, its unfold button shows.

@@ -22,6 +22,7 @@
 #include "server.h"
 #include "store/key_hash.h"
 #include "store/store.h"
+#include "util/clock.h"
 
 #include <signal.h>
 #include <time.h>
@@ -68,11 +69,6 @@ template <class F> void time_query(const std::string& what, int n, F query) {
                 wall.at(0.5), wall.at(0.99), cpu.at(0.5), cpu.at(0.99));
 }
 
-int64_t epoch_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string buyer_id(int i) { return "buyer" + std::to_string(i); }
 
 struct World {
@@ -94,7 +90,7 @@ World write_world(const std::filesystem::path& db_file, const server::content::C
 
     server::store::Store store(db_file, "~house");
     server::store::KeyHasher hasher({1, 64u << 10}, 1);
-    int64_t now = epoch_ms();
+    int64_t now = common::now_ms();
     constexpr int SELLERS = 200;
     for (int i = 0; i < SELLERS; ++i)
         store.players.create_account(
@@ -178,7 +174,7 @@ int run(int argc, char** argv) {
                     if (got.size() != 100) std::fprintf(stderr, "a page of %zu lots\n", got.size());
                 });
         // Searches as the market makes them: the text picks goods by name first.
-        server::market::Market market(catalogue, store.market, {epoch_ms, 0, 0});
+        server::market::Market market(catalogue, store.market, {common::now_ms, 0, 0});
         for (const char* text : {"paladin", "aldric", "dragon", "iron", "e", "no such good"})
             time_query(std::string("search \"") + text + "\", pages 0-4", pages, [&] {
                 market.page({rng() % 5, MarketSort::Price, SortDirection::Desc, std::string(text)});

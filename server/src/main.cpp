@@ -2,11 +2,13 @@
 #include "log/log.h"
 #include "options.h"
 #include "server.h"
+#include "util/replace_file.h"
 #include "version.h"
+
+#include <fmt/format.h>
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -35,17 +37,9 @@ void raise_descriptor_limit() {
     }
 }
 
-bool write_port_file(const std::filesystem::path& file, uint16_t port) {
-    auto temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << port << '\n';
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    return !ec;
+// Whoever waits for the file reads the whole number or finds no file.
+std::error_code write_port_file(const std::filesystem::path& file, uint16_t port) {
+    return common::replace_file(file, fmt::format("{}\n", port), 0644);
 }
 
 } // namespace
@@ -90,9 +84,12 @@ int main(int argc, char** argv) {
         common::log::error(TARGET, "Cannot start: {}", e.what());
         return 1;
     }
-    if (options.port_file && !write_port_file(*options.port_file, srv->port())) {
-        common::log::error(TARGET, "Cannot write the port to {}", options.port_file->string());
-        return 1;
+    if (options.port_file) {
+        if (auto failure = write_port_file(*options.port_file, srv->port())) {
+            common::log::error(TARGET, "Cannot write the port to {}: {}", options.port_file->string(),
+                               failure.message());
+            return 1;
+        }
     }
 
     int signal = 0;

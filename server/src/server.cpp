@@ -12,6 +12,7 @@
 #include "net/worker_pool.h"
 #include "store/data_dir_lock.h"
 #include "store/store.h"
+#include "util/clock.h"
 
 #include <sys/stat.h>
 
@@ -26,10 +27,6 @@ namespace {
 constexpr std::string_view TARGET = "server";
 constexpr int LISTEN_BACKLOG = 512;
 
-int64_t system_clock_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 } // namespace
 
 std::filesystem::path default_assets_dir() { return BRASSWICK_SERVER_ASSETS_DIR; }
@@ -71,7 +68,7 @@ Server::Server(ServerConfig config) {
     auto listen = net::parse_listen_address(config.listen);
     if (!listen) throw std::invalid_argument(fmt::format("not an address and port: {}", config.listen));
     if (config.assets_dir.empty()) config.assets_dir = default_assets_dir();
-    if (!config.clock_ms) config.clock_ms = system_clock_ms;
+    if (!config.clock_ms) config.clock_ms = common::now_ms;
 
     std::filesystem::create_directories(config.data_dir);
     ::chmod(config.data_dir.c_str(), 0700);

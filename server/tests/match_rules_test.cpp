@@ -5,6 +5,7 @@
 #include "match/search_queue.h"
 #include "match/timer.h"
 #include "game/online_registry.h"
+#include "util/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -244,7 +245,7 @@ TEST(TimerTest, RunsTasksInTimeOrderAndDropsWhatIsLeftAtTheStop) {
     std::mutex mu;
     std::vector<int> order;
     std::promise<void> done;
-    const int64_t now = match::epoch_ms();
+    const int64_t now = common::now_ms();
     auto note = [&](int n) {
         return [&, n] {
             std::lock_guard lock(mu);

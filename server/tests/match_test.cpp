@@ -11,6 +11,7 @@
 #include "match/rewards.h"
 #include "match/timer.h"
 #include "store/database.h"
+#include "util/clock.h"
 
 #include <signal.h>
 
@@ -373,7 +374,7 @@ TEST_F(MatchTest, ChatIsRelayedToBothUnderTheSendersIdWithinItsLimits) {
         ann.client->send(pkt::Chat{game, {common::model::Id::of(pid), 5, std::move(text)}});
     };
 
-    const int64_t before = match::epoch_ms();
+    const int64_t before = common::now_ms();
     say("hello"); // under another id and an old time: neither is the client's to set
     for (Player* p : {&ann, &bob}) {
         auto line = p->match->until<pkt::Chat>();

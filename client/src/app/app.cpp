@@ -1,6 +1,5 @@
 #include "app/app.h"
 
-#include <chrono>
 #include <type_traits>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "network/network_manager.h"
 #include "render/renderer.h"
 #include "scene/main_menu.h"
+#include "util/clock.h"
 
 namespace client::app {
 
@@ -24,11 +24,6 @@ constexpr float kArrivalBand = 200.0f;
 constexpr float kArrivalSeconds = 0.5f;
 constexpr anim::Way kItemLanding{550.0f, 500.0f, 0.0f, 0.0f};
 constexpr anim::Way kCardLanding{200.0f, 500.0f, 0.0f, 0.0f};
-
-std::int64_t unix_millis_now() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 renderer::Point arrival_start(const renderer::RlBackend& rl) {
     const float width = rl.screen.x > 0 ? rl.screen.x : 1.0f;
@@ -239,7 +234,7 @@ void App::update(float dt) {
     if (opened_menu) {
         set_loaded();
         rl.play_sound("gui_success", 1.0f);
-        network->send(common::protocol::packet::Ping{unix_millis_now()});
+        network->send(common::protocol::packet::Ping{common::now_ms()});
     }
 
     if (get_state().state.is_searching() && !has_loader()) set_loading(rl.trans("game.searching"), true);

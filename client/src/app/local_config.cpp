@@ -1,6 +1,5 @@
 #include "app/local_config.h"
 
-#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -8,13 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "util/fatal.h"
+#include "util/replace_file.h"
 #include "util/utf8.h"
 
 namespace client::app {
@@ -169,18 +166,6 @@ std::string json_optional_text(const std::optional<std::string>& text) {
     return Json(*text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
-std::error_code write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return last_error();
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
-
 }  // namespace
 
 std::variant<LocalConfig, std::string> parse_local_config(std::string_view json) {
@@ -223,16 +208,8 @@ std::optional<LocalConfig> read_local_config_file(const std::filesystem::path& p
 }
 
 std::error_code write_local_config_file(const std::filesystem::path& path, const LocalConfig& config) {
-    std::string temp = path.string() + ".XXXXXX";
-    // mkstemp creates the file with mode 0600.
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return last_error();
-    std::error_code failure = write_all(fd, serialize_local_config(config));
-    if (!failure && ::fsync(fd) != 0) failure = last_error();
-    if (::close(fd) != 0 && !failure) failure = last_error();
-    if (!failure && ::rename(temp.c_str(), path.c_str()) != 0) failure = last_error();
-    if (failure) ::unlink(temp.c_str());
-    return failure;
+    // The player's key is in it: for the owner's eyes only.
+    return common::replace_file(path, serialize_local_config(config), 0600);
 }
 
 }  // namespace client::app

@@ -3,13 +3,7 @@
 // (sounds, loaders, fly-ins, the bundle) goes through the App's queues and
 // flags, and every match packet waits in the PvP screen's incoming queue.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -25,7 +19,9 @@
 #include "scene/inventory/inventory_scene.h"
 #include "scene/market.h"
 #include "scene/pvp/pvp_scene.h"
+#include "util/clock.h"
 #include "util/fatal.h"
+#include "util/replace_file.h"
 
 namespace client::network {
 
@@ -41,45 +37,9 @@ constexpr std::string_view kTarget = "client::app";
 // Undecodable compressed bodies are reported like undecodable frames.
 constexpr std::string_view kCodecTarget = "common::protocol::compact";
 
-std::int64_t unix_millis_now() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-// Writes `bytes` to a temporary file beside `path` and renames it over
-// `path`, so a crash mid-write never leaves half a bundle behind.
-std::error_code replace_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return {errno, std::system_category()};
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::error_code failure(errno, std::system_category());
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return failure;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        const std::error_code failure(errno, std::system_category());
-        ::unlink(temporary.c_str());
-        return failure;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::error_code failure(errno, std::system_category());
-        ::unlink(temporary.c_str());
-        return failure;
-    }
-    return {};
-}
-
+// A crash mid-write never leaves half a bundle behind.
 void save_assets_or_stop(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    if (const std::error_code failure = replace_file(path, bytes)) {
+    if (const std::error_code failure = common::replace_file(path, std::as_bytes(bytes), 0644)) {
         common::fatal(fmt::format("Unable to save local assets: {}", failure.message()));
     }
 }
@@ -188,7 +148,7 @@ void NetworkManager::on_server_message(const common::protocol::Packet& incoming)
         [&](const auto& p) {
             using P = std::decay_t<decltype(p)>;
             if constexpr (std::is_same_v<P, packet::Pong>) {
-                ping_.store(unix_millis_now() - p.time);
+                ping_.store(common::now_ms() - p.time);
             } else if constexpr (std::is_same_v<P, packet::ResponseOnlineCount>) {
                 app->alter_state([&](GlobalState& global) { global.online = p.count; });
             } else if constexpr (std::is_same_v<P, packet::InitResponse>) {

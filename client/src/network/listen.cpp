@@ -24,6 +24,7 @@
 #include "network/network_manager.h"
 #include "protocol/codec_protocol.h"
 #include "protocol/frame_reader.h"
+#include "util/clock.h"
 #include "util/fatal.h"
 #include "version.h"
 
@@ -101,11 +102,6 @@ Connection connect_with_timeout(const IpAddress& ip, std::uint16_t port, std::ch
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(errno);
     return {fd, 0};
-}
-
-std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 // Receive errors after which the same socket may still deliver data.
@@ -256,7 +252,7 @@ void NetworkManager::read_frames(int read_fd, std::chrono::milliseconds send_tim
 
 void NetworkManager::run_pinger(std::uint64_t generation, std::chrono::milliseconds period) {
     for (;;) {
-        send_on(generation, common::protocol::packet::Ping{now_ms()});
+        send_on(generation, common::protocol::packet::Ping{common::now_ms()});
         std::unique_lock lock(pinger_mutex_);
         if (pinger_wake_.wait_for(lock, period, [&] { return stream_generation_.load() != generation; })) break;
     }

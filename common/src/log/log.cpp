@@ -13,6 +13,7 @@
 
 #include "util/fatal.h"
 #include "util/utf8.h"
+#include "util/write_all.h"
 
 namespace common::log {
 
@@ -32,16 +33,6 @@ struct Outputs {
 Outputs& outputs() {
     static Outputs* instance = new Outputs;
     return *instance;
-}
-
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // nowhere to report a failing log
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
 }
 
 void close_file(Outputs& out) {
@@ -65,9 +56,11 @@ void append_prefix(fmt::memory_buffer& line, std::chrono::system_clock::time_poi
 void emit(const fmt::memory_buffer& line) {
     Outputs& out = outputs();
     std::lock_guard lock(out.mutex);
-    if (out.file >= 0) write_all(out.file, line.data(), line.size());
+    // A failing write has nowhere to be reported: the line is lost.
+    const std::string_view text(line.data(), line.size());
+    if (out.file >= 0) (void)write_all(out.file, text);
     if (out.stream != nullptr) out.stream->write(line.data(), static_cast<std::streamsize>(line.size()));
-    if (out.mirror_stderr) write_all(STDERR_FILENO, line.data(), line.size());
+    if (out.mirror_stderr) (void)write_all(STDERR_FILENO, text);
 }
 
 char to_lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

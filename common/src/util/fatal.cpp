@@ -1,12 +1,12 @@
 #include "util/fatal.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include <unistd.h>
 
 #include "log/log.h"
+#include "util/write_all.h"
 
 namespace common {
 
@@ -17,15 +17,7 @@ void fatal(std::string_view msg) {
     line.reserve(msg.size() + 1);
     line.append(msg);
     line.push_back('\n');
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    (void)write_all(STDERR_FILENO, line);
     std::abort();
 }
 

@@ -1,6 +1,7 @@
 #include "match/bot_seat.h"
 
 #include "log/log.h"
+#include "util/clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +30,7 @@ BotSeat::BotSeat(bots::Bot bot, net::WorkerPool& pool, Timer& timer, const Match
       opponent_gold_(opponent_gold), act_(std::move(act)), bot_(std::move(bot)), rng_(seed) {}
 
 void BotSeat::receive(std::vector<common::protocol::Packet> packets, uint32_t turn) {
-    const int64_t asked_at = epoch_ms();
+    const int64_t asked_at = common::now_ms();
     strand_->post([self = shared_from_this(), packets = std::move(packets), turn, asked_at] {
         // A server on its way down has no use for another decision.
         if (self->timer_.stopped()) return;
@@ -40,7 +41,7 @@ void BotSeat::receive(std::vector<common::protocol::Packet> packets, uint32_t tu
 
 void BotSeat::decide(uint32_t turn, int64_t asked_at) {
     const bool bid = bot_.pending() == bots::Pending::Bid;
-    const int64_t start = epoch_ms();
+    const int64_t start = common::now_ms();
     // Think for the level's time, but never into the last second of the move.
     int64_t deadline = start + bots::thinking_ms(bot_.level());
     if (const auto& move = bot_.view().move; move && !bid) deadline = std::min(deadline, move->move_end - MOVE_MARGIN_MS);
@@ -49,7 +50,7 @@ void BotSeat::decide(uint32_t turn, int64_t asked_at) {
     budget.iterations = iterations_;
     auto packet = bot_.act(budget, opponent_gold_);
     if (!packet) return;
-    const int64_t done = epoch_ms();
+    const int64_t done = common::now_ms();
     common::log::debug(TARGET, "{} decided in {} ms", bot_.id().text, done - start);
     const int64_t when = bid ? done : std::max(done, asked_at + delay_ms());
     timer_.at(when, [act = act_, packet = std::move(*packet), turn]() mutable { act(std::move(packet), turn); });

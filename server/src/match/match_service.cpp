@@ -3,6 +3,7 @@
 #include "game/admin_grants.h"
 #include "log/log.h"
 #include "match/decks.h"
+#include "util/clock.h"
 
 #include "bots/profile.h"
 
@@ -183,7 +184,7 @@ void MatchService::search(Player who, SearchMode mode) {
     std::lock_guard lock(mu_);
     auto profile = admit(who, mode);
     if (!profile) return;
-    queue_.add({who.pid, profile->rating, mode, epoch_ms(), who.link});
+    queue_.add({who.pid, profile->rating, mode, common::now_ms(), who.link});
     common::log::info(TARGET, "{} searches ({}, rating {}); {} waiting", who.pid,
                       mode == SearchMode::BattleDeck ? "battle deck" : "random deck", profile->rating, queue_.size());
 }
@@ -200,13 +201,13 @@ void MatchService::cancel_search(Player who) {
 }
 
 void MatchService::schedule_pairing() {
-    timer_.at(epoch_ms() + config_.pairing_interval_ms, [this] { pool_.post([this] { pair_queue(); }); });
+    timer_.at(common::now_ms() + config_.pairing_interval_ms, [this] { pool_.post([this] { pair_queue(); }); });
 }
 
 void MatchService::pair_queue() {
     {
         std::lock_guard lock(mu_);
-        for (auto& [a, b] : queue_.pair(epoch_ms())) {
+        for (auto& [a, b] : queue_.pair(common::now_ms())) {
             try {
                 start_match(a, b);
             } catch (const std::exception& e) {
@@ -255,7 +256,7 @@ void MatchService::start_match(const Seeker& a, const Seeker& b) {
     setup.match_id = fresh_match_id();
     setup.seed = rng_();
     setup.rules = config_.rules;
-    const int64_t now = epoch_ms();
+    const int64_t now = common::now_ms();
     common::log::info(TARGET, "Match {} (seed {}): {} ({}) against {} ({})", setup.match_id.text, setup.seed, a.pid,
                       a.rating, b.pid, b.rating);
     duel::Match engine(book_, setup, now);
@@ -289,7 +290,7 @@ void MatchService::start_bot_match(Player who, const store::ProfileRow& profile,
     seats[1] = {bot_id.text, bots::bot_rating(level), {}, level, nullptr};
     common::log::info(TARGET, "Match {} (seed {}): {} ({}) against {} ({})", setup.match_id.text, setup.seed,
                       profile.id, profile.rating, bot_id.text, mode == SearchMode::BattleDeck ? "battle deck" : "random decks");
-    duel::Match engine(book_, setup, epoch_ms());
+    duel::Match engine(book_, setup, common::now_ms());
     auto match = std::make_shared<RunningMatch>(env(), pool_, std::move(engine), std::move(seats), setup.seed);
     match->add_bot(1, std::move(bot), bot_pool_, profile.gold, rng_());
     matches_.emplace(match->id(), match);

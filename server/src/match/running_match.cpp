@@ -3,6 +3,7 @@
 #include "game/admin_grants.h"
 #include "log/log.h"
 #include "match/rewards.h"
+#include "util/clock.h"
 
 #include <fmt/format.h>
 
@@ -50,7 +51,7 @@ void RunningMatch::bot_input(duel::Seat seat, const common::protocol::Packet& pa
     namespace packet_ = common::protocol::packet;
     if (over_) return;
     const duel::MatchState& s = match_.state();
-    const int64_t now = epoch_ms();
+    const int64_t now = common::now_ms();
     if (const auto* bid = std::get_if<packet_::GamePlayerPlaceBid>(&packet.base())) {
         if (s.phase != duel::Phase::Bidding) return;
         match_.bid(seat, bid->msg.id, bid->msg.bid, now);
@@ -66,7 +67,7 @@ void RunningMatch::bot_input(duel::Seat seat, const common::protocol::Packet& pa
 }
 
 void RunningMatch::start() {
-    strand_->post([self = shared_from_this()] { self->settle(epoch_ms()); });
+    strand_->post([self = shared_from_this()] { self->settle(common::now_ms()); });
 }
 
 void RunningMatch::input(std::string pid, std::shared_ptr<game::OnlinePlayer> from, Input input) {
@@ -75,7 +76,7 @@ void RunningMatch::input(std::string pid, std::shared_ptr<game::OnlinePlayer> fr
         auto seat = self->match_.seat_of(common::model::Id::of(pid));
         if (!seat || !same_player(self->seats_[*seat].link, from)) return;
         self->refresh_gold();
-        const int64_t now = epoch_ms();
+        const int64_t now = common::now_ms();
         input(self->match_, *seat, now);
         self->settle(now);
     });
@@ -89,7 +90,7 @@ void RunningMatch::left(std::shared_ptr<game::OnlinePlayer> who) {
             if (!same_player(s.link, who)) continue;
             s.link.reset();
             common::log::info(TARGET, "Match {}: {} left", self->id_.text, s.pid);
-            const int64_t now = epoch_ms();
+            const int64_t now = common::now_ms();
             self->match_.player_gone(seat, now);
             self->settle(now);
         }
@@ -102,7 +103,7 @@ void RunningMatch::rejoin(std::string pid, std::shared_ptr<game::OnlinePlayer> l
         const auto seat = self->match_.seat_of(common::model::Id::of(pid));
         if (!seat || self->seats_[*seat].bot_level) return;
         SeatPlayer& s = self->seats_[*seat];
-        const int64_t now = epoch_ms();
+        const int64_t now = common::now_ms();
         // Whatever falls due first goes out without this seat: the replay
         // shows the match as it stands after it. An older connection still
         // open gets nothing more of the match.
@@ -258,7 +259,7 @@ void RunningMatch::schedule_deadline() {
             // an earlier wake whose deadline moved on changes nothing.
             if (self->scheduled_ == when) self->scheduled_.reset();
             self->refresh_gold();
-            const int64_t now = epoch_ms();
+            const int64_t now = common::now_ms();
             self->match_.advance(now);
             self->settle(now);
         });

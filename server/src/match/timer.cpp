@@ -1,13 +1,10 @@
 #include "match/timer.h"
 
+#include "util/clock.h"
+
 #include <chrono>
 
 namespace server::match {
-
-int64_t epoch_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 Timer::Timer() : thread_([this] { run(); }) {}
 
@@ -42,7 +39,7 @@ void Timer::run() {
             continue;
         }
         const int64_t when = queue_.top().when;
-        if (epoch_ms() < when) {
+        if (common::now_ms() < when) {
             cv_.wait_until(lock, std::chrono::system_clock::time_point(std::chrono::milliseconds(when)));
             continue;
         }

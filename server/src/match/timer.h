@@ -14,9 +14,6 @@
 
 namespace server::match {
 
-// Milliseconds since the Unix epoch, as the clients' turn bars read them.
-int64_t epoch_ms();
-
 class Timer {
   public:
     Timer();

@@ -13,6 +13,7 @@
 #include "log/log.h"
 #include "render/renderer.h"
 #include "scene/pvp/pvp_scene.h"
+#include "util/clock.h"
 
 namespace client::scene::pvp {
 
@@ -98,7 +99,7 @@ void PvpScene::apply_packet(const common::protocol::Packet& incoming, app::App& 
                 common::log::debug(kTarget, "Round {}: {} in hand", state_.round,
                                    state_.table.local().hand.size());
             } else if constexpr (std::is_same_v<P, packet::GameNextTurn>) {
-                state_.current_move.update(p.msg, unix_millis_now());
+                state_.current_move.update(p.msg, common::now_ms());
                 if (state_.my_turn()) post(app, ServerMessageType::Info, "Your turn");
                 common::log::debug(kTarget, "Move of {} ({} in hand)", p.msg.pid.text,
                                    state_.table.local().hand.size());
@@ -126,7 +127,7 @@ void PvpScene::on_game_found(const common::protocol::GameFoundMessage& found, ap
     MatchState& s = state_;
     s.phase = GamePhase::GameBidPhase;
     s.game_id = found.id.text;
-    s.found_at = unix_millis_now();
+    s.found_at = common::now_ms();
     s.table.local().owner_id = app.get_state().player_id;
     s.bid_timeout_ms = timeout_millis(found.bid_timeout);
     s.items.reset();
@@ -154,7 +155,7 @@ void PvpScene::on_game_started(const common::protocol::GameStartedMessage& start
     rl.play_sound("gui_coins", 0.5f);
 
     MatchState& s = state_;
-    const std::int64_t now = unix_millis_now();
+    const std::int64_t now = common::now_ms();
     s.phase = GamePhase::GameInProgress;
     s.bank = started.bank;
     s.items.reset();
@@ -195,7 +196,7 @@ void PvpScene::on_round_start(const common::protocol::GameRoundStartMessage& sta
     table::Table& table = s.table;
     s.round += 1;
     s.show_round_results = false;
-    s.round_started_at = unix_millis_now();
+    s.round_started_at = common::now_ms();
     s.round_ability = start.round_ability;
     s.show_round_ability = true;
 

@@ -31,11 +31,6 @@ bool used_by_match(const common::protocol::Packet& incoming) {
 
 }  // namespace
 
-std::int64_t unix_millis_now() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 void CurrentMove::update(const common::protocol::GameNextTurnMessage& turn, std::int64_t now_ms) {
     started_at = now_ms;
     move_end = turn.move_end;

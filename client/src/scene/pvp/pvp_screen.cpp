@@ -19,6 +19,7 @@
 #include "render/renderer.h"
 #include "scene/pvp/pvp_layout.h"
 #include "scene/pvp/pvp_scene.h"
+#include "util/clock.h"
 #include "table/wooden_table.h"
 
 namespace client::scene::pvp {
@@ -164,7 +165,7 @@ void PvpScene::render_column(MatchState& s) {
     DrawLineEx({kColumnLeft, 0}, {kColumnLeft, h}, 6, kGold);
     DrawLineEx({kColumnLeft + kColumnWidth, 0}, {kColumnLeft + kColumnWidth, h}, 6, kGold);
 
-    if (const auto r = turn_timer_ratio(s.current_move, unix_millis_now());
+    if (const auto r = turn_timer_ratio(s.current_move, common::now_ms());
         r && *r >= 0 && s.phase == GamePhase::GameInProgress) {
         rl.render_tex(rl.get_static_tex("border"), {6, p - 5, 250 * *r, 10}, {0, 0}, false, 0);
     }

@@ -77,9 +77,6 @@ struct MatchState {
     bool my_turn() const { return local_id() && *local_id() == current_move.pid; }
 };
 
-// Epoch milliseconds now.
-std::int64_t unix_millis_now();
-
 // The numbers a server sends are not trusted to stay small: sums saturate.
 inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;

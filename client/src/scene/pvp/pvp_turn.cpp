@@ -12,6 +12,7 @@
 #include "render/gui_layout.h"
 #include "render/renderer.h"
 #include "scene/pvp/pvp_scene.h"
+#include "util/clock.h"
 
 namespace client::scene::pvp {
 
@@ -68,7 +69,7 @@ void PvpScene::update_turn(float dt, const TurnInput& input) {
     if (input.resized && state_.phase == GamePhase::GameInProgress) lay_out_all();
     send_pass_if_due(input);
     const auto& started = state_.round_started_at;
-    if (started && unix_millis_now() >= saturating_add(*started, kRoundAbilityShownMs)) {
+    if (started && common::now_ms() >= saturating_add(*started, kRoundAbilityShownMs)) {
         state_.show_round_ability = false;
     }
 }

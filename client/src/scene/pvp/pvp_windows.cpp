@@ -17,6 +17,7 @@
 #include "render/renderer.h"
 #include "scene/pvp/pvp_layout.h"
 #include "scene/pvp/pvp_scene.h"
+#include "util/clock.h"
 #include "scene/pvp/pvp_windows.h"
 #include "util/fatal.h"
 
@@ -112,7 +113,7 @@ void PvpScene::render_bid_window() {
             std::lock_guard lock(state_mutex_);
             placed = state_.bid;
             enemy_placed = state_.enemy_bid_placed;
-            countdown = bid_countdown(state_.found_at, state_.bid_timeout_ms, unix_millis_now());
+            countdown = bid_countdown(state_.found_at, state_.bid_timeout_ms, common::now_ms());
             opponent = state_.table.opponent().profile;
         }
         const auto profile = app->profile();
@@ -244,7 +245,7 @@ void PvpScene::render_chat_window() {
     // Not shown here: the server's echo brings it into the chat.
     container_->get<network::NetworkManager>()->send(packet::Chat{
         common::model::Id{*state_.game_id},
-        {common::model::Id{chat_names(state_.table).local_id}, unix_millis_now(), *submitted}});
+        {common::model::Id{chat_names(state_.table).local_id}, common::now_ms(), *submitted}});
 }
 
 // ---- Round ability ------------------------------------------------------------------------
