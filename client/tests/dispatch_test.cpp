@@ -7,6 +7,8 @@
 #include <iterator>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "app/local_config.h"
 #include "app_test_env.h"
 #include "protocol/compact/codec.h"
@@ -103,6 +105,34 @@ TEST_F(Dispatch, SellConfirmationAndSearchNoticeAreDroppedWithATraceRecord) {
     EXPECT_EQ(pvp_->incoming_size(), 0u);
     EXPECT_TRUE(logged("TRACE client::scene::pvp] Dropped MarketSellOk: no match uses it"));
     EXPECT_TRUE(logged("TRACE client::scene::pvp] Dropped GameSearching: no match uses it"));
+}
+
+TEST_F(Dispatch, PacketsNoServerSendsTakeNoEffectAndAreTraced) {
+    common::log::init(log_, common::log::Level::Trace);
+    app_->set_state(AppStateKind::Market);
+    (void)sent();
+    std::size_t dropped = 0;
+    for (const Packet& p : every_variant(std::make_index_sequence<64>{})) {
+        if (common::protocol::sent_by_server(common::protocol::direction(p))) continue;
+        ++dropped;
+        const std::string_view name = common::protocol::packet_name(p);
+        SCOPED_TRACE(name);
+        const GlobalState before = app_->get_state();
+        receive(p);
+        const GlobalState after = app_->get_state();
+        EXPECT_EQ(after.state, before.state);
+        EXPECT_EQ(after.loaded, before.loaded);
+        EXPECT_EQ(after.message, before.message);
+        EXPECT_EQ(after.auth_error, before.auth_error);
+        EXPECT_EQ(after.player_id, before.player_id);
+        EXPECT_EQ(after.online, before.online);
+        EXPECT_TRUE(sent().empty());
+        EXPECT_TRUE(app_->pending_events().empty());
+        EXPECT_TRUE(app_->pending_notices().empty());
+        EXPECT_EQ(pvp_->incoming_size(), 0u);
+        EXPECT_TRUE(logged(fmt::format("TRACE client::network] Dropped {}: no server sends it\n", name)));
+    }
+    EXPECT_GT(dropped, 0u) << "no packet was tried";
 }
 
 // ---- Global state -----------------------------------------------------------------------

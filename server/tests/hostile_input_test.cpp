@@ -5,6 +5,8 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <utility>
+#include <variant>
 
 namespace server::testing {
 namespace {
@@ -97,6 +99,31 @@ TEST_F(HostileInputTest, MalformedStreamsCloseTheirConnection) {
         EXPECT_TRUE(client->wait_closed());
     }
     expect_bystander_unharmed(1);
+}
+
+template <size_t... Tag> std::vector<proto::Packet> every_packet(std::index_sequence<Tag...>) {
+    std::vector<proto::Packet> packets;
+    (packets.push_back(proto::Packet(std::variant_alternative_t<Tag, proto::Packet::variant_base>{})), ...);
+    return packets;
+}
+
+TEST_F(HostileInputTest, APacketNoClientSendsClosesTheConnectionAndAClientsPacketNever) {
+    const auto packets =
+        every_packet(std::make_index_sequence<std::variant_size_v<proto::Packet::variant_base>>{});
+    for (const proto::Packet& p : packets) {
+        SCOPED_TRACE(proto::packet_name(p));
+        auto client = connect();
+        open(*client, server_->assets_crc());
+        if (proto::sent_by_client(proto::direction(p))) {
+            // Answered, refused before sign-in or ignored: the connection stays.
+            EXPECT_NO_THROW(client->answers(p));
+            EXPECT_FALSE(client->closed());
+        } else {
+            client->send(p);
+            EXPECT_TRUE(client->wait_closed());
+        }
+    }
+    expect_bystander_unharmed(3);
 }
 
 TEST_F(HostileInputTest, HostileBytesBeforeSignInAndAfterItAreTreatedAlike) {

@@ -1,9 +1,12 @@
-// Where server packets take effect. The listen thread calls on_server_message
-// for each packet in arrival order; everything that needs the main thread
-// (sounds, loaders, fly-ins, the bundle) goes through the App's queues and
-// flags, and every match packet waits in the PvP screen's incoming queue.
+// Where server packets take effect, one handler for each packet the server
+// sends. The listen thread calls on_server_message for each packet in arrival
+// order; everything that needs the main thread (sounds, loaders, fly-ins, the
+// bundle) goes through the App's queues and flags, and every match packet
+// waits in the PvP screen's incoming queue. A packet that no server sends
+// takes no effect.
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -34,6 +37,7 @@ using app::GlobalState;
 using app::LoadStage;
 
 constexpr std::string_view kTarget = "client::app";
+constexpr std::string_view kNetworkTarget = "client::network";
 // Undecodable compressed bodies are reported like undecodable frames.
 constexpr std::string_view kCodecTarget = "common::protocol::compact";
 
@@ -139,88 +143,144 @@ void on_upgrade_success(App& app, scene::inventory::InventoryScene& inventory,
     inventory.set_upgrade_chance(0.0f);
 }
 
+// One handler per packet the server sends, in catalogue order; the template
+// at the end takes the rest of them.
+class ServerPacketHandlers {
+public:
+    ServerPacketHandlers(NetworkManager& network, App& app, const common::ServiceContainer& services,
+                         std::atomic<std::int64_t>& ping, std::atomic<bool>& reconnect)
+        : network_(network), app_(app), services_(services), ping_(ping), reconnect_(reconnect) {}
+
+    void on(const packet::Pong& p) { ping_.store(common::now_ms() - p.time); }
+
+    void on(const packet::ResponseOnlineCount& p) {
+        app_.alter_state([&](GlobalState& global) { global.online = p.count; });
+    }
+
+    void on(const packet::InitResponse& p) { on_init_response(app_, p.msg); }
+
+    void on(const packet::HandshakeAuthRequired&) { app_.set_state(AppStateKind::AuthRequired); }
+
+    void on(const packet::HandshakeRequestError& p) {
+        app_.alter_state([&](GlobalState& global) { global.auth_error = p.reason; });
+    }
+
+    void on(const packet::HandshakeResponse& p) {
+        // The online count is the first thing asked once signed in.
+        network_.send(packet::RequestOnlineCount{});
+        app_.alter_state([&](GlobalState& global) { global.player_id = p.pid.text; });
+        app_.change_local_config([&](app::LocalConfig& config) {
+            config.key = p.key;
+            config.pid = p.pid.text;
+        });
+    }
+
+    void on(const packet::ServerSettings& p) { on_server_settings(app_, p.msg); }
+
+    // A match found switches the screen first; the packet then waits behind
+    // whatever the PvP screen has not drained yet.
+    void on(const packet::GameFound& p) {
+        app_.set_state(AppStateKind::Pvp);
+        to_match_screen(p);
+    }
+
+    void on(const packet::InventoryOnUpdateCompressed& p) {
+        if (auto inventory = inflate_and_decode<common::model::PlayerInventory>(p.zlib)) {
+            app_.set_inventory(*inventory);
+        }
+    }
+
+    void on(const packet::InventoryOnUpdate& p) { app_.set_inventory(p.inventory); }
+
+    // One card arrives whatever the count says.
+    void on(const packet::InventoryOnAddCard& p) { app_.push_event(app::event::AddCard{p.ty, p.rarity}); }
+
+    void on(const packet::InventoryOnRemoveCard& p) {
+        app_.with_inventory([&](app::PlayerLocalInventory* local) {
+            if (local == nullptr) return;
+            local->backpack.remove_by_type(p.ty, p.rarity);
+            local->regroup_cards();
+        });
+    }
+
+    void on(const packet::InventoryOnAddItem& p) { app_.push_event(app::event::AddItem{p.count, p.ty}); }
+
+    void on(const packet::InventoryOnRemoveItem& p) { app_.remove_items({{p.ty, p.count}}); }
+
+    void on(const packet::InventoryOnRemoveItems& p) { app_.remove_items(p.items); }
+
+    void on(const packet::OnUpdatePlayerProfile& p) { app_.set_profile(p.profile); }
+
+    void on(const packet::ServerTitleMessage& p) { app_.post_notice(app::NoticeRequest{p.kind, p.text}); }
+
+    void on(const packet::ServerSystemMessage& p) {
+        on_system_message(app_, p.kind);
+        // Outside the global lock: once this connection ends, the listen
+        // thread must not dial again with the same old client.
+        if (p.kind == common::model::ServerSystemMessageKind::VersionMismatch) reconnect_.store(false);
+    }
+
+    void on(const packet::LeaderBoardResponse& p) { app_.set_leaders(p.rows); }
+
+    void on(const packet::MarketResponseCompressed& p) {
+        if (auto lots = inflate_and_decode<std::vector<common::protocol::MarketLot>>(p.zlib)) {
+            services_.get<scene::market::MarketScene>()->set_lots(std::move(*lots));
+        }
+    }
+
+    void on(const packet::MarketBuyOk&) { app_.push_event(app::event::PlaySound{"gui_buy", 1.0f}); }
+
+    void on(const packet::MarketError& p) { services_.get<scene::market::MarketScene>()->set_error(p.error); }
+
+    void on(const packet::ResponseUpgradeCardSuccess& p) {
+        on_upgrade_success(app_, *services_.get<scene::inventory::InventoryScene>(), p);
+    }
+
+    void on(const packet::ResponseUpgradeCardFail&) {
+        const auto inventory = services_.get<scene::inventory::InventoryScene>();
+        app_.push_event(app::event::PlaySound{"gui_fail", 0.3f});
+        inventory->set_upgrade_amount(0);
+        inventory->set_upgrade_chance(0.0f);
+    }
+
+    void on(const packet::ResponseUpgradeCardChance& p) {
+        services_.get<scene::inventory::InventoryScene>()->set_upgrade_chance(p.chance);
+    }
+
+    // The match packets, and those nothing uses yet: the PvP screen keeps
+    // what a match is made of and drops the rest.
+    template <class P>
+    void on(const P& p) {
+        static_assert(common::protocol::sent_by_server(P::direction), "a handler for a packet no server sends");
+        to_match_screen(p);
+    }
+
+private:
+    template <class P>
+    void to_match_screen(const P& p) {
+        services_.get<scene::pvp::PvpScene>()->push_incoming(common::protocol::Packet(p));
+    }
+
+    NetworkManager& network_;
+    App& app_;
+    const common::ServiceContainer& services_;
+    std::atomic<std::int64_t>& ping_;
+    std::atomic<bool>& reconnect_;
+};
+
 }  // namespace
 
 void NetworkManager::on_server_message(const common::protocol::Packet& incoming) {
     const auto app = container_->get<App>();
-
+    ServerPacketHandlers handlers(*this, *app, *container_, ping_, reconnect_);
     std::visit(
         [&](const auto& p) {
             using P = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<P, packet::Pong>) {
-                ping_.store(common::now_ms() - p.time);
-            } else if constexpr (std::is_same_v<P, packet::ResponseOnlineCount>) {
-                app->alter_state([&](GlobalState& global) { global.online = p.count; });
-            } else if constexpr (std::is_same_v<P, packet::InitResponse>) {
-                on_init_response(*app, p.msg);
-            } else if constexpr (std::is_same_v<P, packet::HandshakeAuthRequired>) {
-                app->set_state(AppStateKind::AuthRequired);
-            } else if constexpr (std::is_same_v<P, packet::HandshakeRequestError>) {
-                app->alter_state([&](GlobalState& global) { global.auth_error = p.reason; });
-            } else if constexpr (std::is_same_v<P, packet::HandshakeResponse>) {
-                // The online count is the first thing asked once signed in.
-                send(packet::RequestOnlineCount{});
-                app->alter_state([&](GlobalState& global) { global.player_id = p.pid.text; });
-                app->change_local_config([&](app::LocalConfig& config) {
-                    config.key = p.key;
-                    config.pid = p.pid.text;
-                });
-            } else if constexpr (std::is_same_v<P, packet::ServerSettings>) {
-                on_server_settings(*app, p.msg);
-            } else if constexpr (std::is_same_v<P, packet::InventoryOnUpdateCompressed>) {
-                if (auto inventory = inflate_and_decode<common::model::PlayerInventory>(p.zlib)) {
-                    app->set_inventory(*inventory);
-                }
-            } else if constexpr (std::is_same_v<P, packet::InventoryOnUpdate>) {
-                app->set_inventory(p.inventory);
-            } else if constexpr (std::is_same_v<P, packet::InventoryOnAddCard>) {
-                // One card arrives whatever the count says.
-                app->push_event(app::event::AddCard{p.ty, p.rarity});
-            } else if constexpr (std::is_same_v<P, packet::InventoryOnRemoveCard>) {
-                app->with_inventory([&](app::PlayerLocalInventory* local) {
-                    if (local == nullptr) return;
-                    local->backpack.remove_by_type(p.ty, p.rarity);
-                    local->regroup_cards();
-                });
-            } else if constexpr (std::is_same_v<P, packet::InventoryOnAddItem>) {
-                app->push_event(app::event::AddItem{p.count, p.ty});
-            } else if constexpr (std::is_same_v<P, packet::InventoryOnRemoveItem>) {
-                app->remove_items({{p.ty, p.count}});
-            } else if constexpr (std::is_same_v<P, packet::InventoryOnRemoveItems>) {
-                app->remove_items(p.items);
-            } else if constexpr (std::is_same_v<P, packet::OnUpdatePlayerProfile>) {
-                app->set_profile(p.profile);
-            } else if constexpr (std::is_same_v<P, packet::ServerTitleMessage>) {
-                app->post_notice(app::NoticeRequest{p.kind, p.text});
-            } else if constexpr (std::is_same_v<P, packet::ServerSystemMessage>) {
-                on_system_message(*app, p.kind);
-                // Outside the global lock: once this connection ends, the
-                // listen thread must not dial again with the same old client.
-                if (p.kind == common::model::ServerSystemMessageKind::VersionMismatch) reconnect_.store(false);
-            } else if constexpr (std::is_same_v<P, packet::LeaderBoardResponse>) {
-                app->set_leaders(p.rows);
-            } else if constexpr (std::is_same_v<P, packet::MarketResponseCompressed>) {
-                if (auto lots = inflate_and_decode<std::vector<common::protocol::MarketLot>>(p.zlib)) {
-                    container_->get<scene::market::MarketScene>()->set_lots(std::move(*lots));
-                }
-            } else if constexpr (std::is_same_v<P, packet::MarketBuyOk>) {
-                app->push_event(app::event::PlaySound{"gui_buy", 1.0f});
-            } else if constexpr (std::is_same_v<P, packet::MarketError>) {
-                container_->get<scene::market::MarketScene>()->set_error(p.error);
-            } else if constexpr (std::is_same_v<P, packet::ResponseUpgradeCardSuccess>) {
-                on_upgrade_success(*app, *container_->get<scene::inventory::InventoryScene>(), p);
-            } else if constexpr (std::is_same_v<P, packet::ResponseUpgradeCardFail>) {
-                const auto inventory = container_->get<scene::inventory::InventoryScene>();
-                app->push_event(app::event::PlaySound{"gui_fail", 0.3f});
-                inventory->set_upgrade_amount(0);
-                inventory->set_upgrade_chance(0.0f);
-            } else if constexpr (std::is_same_v<P, packet::ResponseUpgradeCardChance>) {
-                container_->get<scene::inventory::InventoryScene>()->set_upgrade_chance(p.chance);
+            if constexpr (common::protocol::sent_by_server(P::direction)) {
+                handlers.on(p);
             } else {
-                // A match found switches the screen first; the packet then
-                // waits behind whatever the PvP screen has not drained yet.
-                if constexpr (std::is_same_v<P, packet::GameFound>) app->set_state(AppStateKind::Pvp);
-                container_->get<scene::pvp::PvpScene>()->push_incoming(incoming);
+                // A server that sends this is not speaking this protocol: nothing takes effect.
+                common::log::trace(kNetworkTarget, "Dropped {}: no server sends it", P::record_name);
             }
         },
         incoming.base());

@@ -4,6 +4,10 @@
 
 namespace common::protocol {
 
+Direction direction(const Packet& p) {
+    return std::visit([](const auto& alt) { return std::decay_t<decltype(alt)>::direction; }, p.base());
+}
+
 std::string_view packet_name(const Packet& p) {
     return std::visit([](const auto& alt) { return std::decay_t<decltype(alt)>::record_name; },
                       p.base());

@@ -1,9 +1,10 @@
 // The one message type client and server exchange: 64 variants in tag order,
-// each with its payload in wire order.
+// each with its payload in wire order and the side that sends it.
 #pragma once
 
 #include "model/collections.h"
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -166,75 +167,90 @@ struct LeaderBoardRow {
 
 // ---- packet variants ----------------------------------------------------------
 
+// Which side of the connection sends a packet. A peer that receives one the
+// other side never sends is not speaking this protocol.
+enum class Direction {
+    ToServer, // the client sends it
+    ToClient, // the server sends it
+    Both,     // either side (chat)
+    Unused,   // numbered in the catalogue, sent by neither
+};
+
+constexpr bool sent_by_client(Direction d) { return d == Direction::ToServer || d == Direction::Both; }
+constexpr bool sent_by_server(Direction d) { return d == Direction::ToClient || d == Direction::Both; }
+
 namespace packet {
-#define BW_PACKET_UNIT(Name) struct Name { BW_UNIT(Name) };
-#define BW_PACKET_1(Name, T, f) struct Name { T f{}; BW_TUPLE(Name, f) };
+// Each packet declares who sends it: `direction`, one of Direction's values.
+#define BW_DIRECTION(d) static constexpr Direction direction = Direction::d;
+#define BW_PACKET_UNIT(Name, d) struct Name { BW_DIRECTION(d) BW_UNIT(Name) };
+#define BW_PACKET_1(Name, d, T, f) struct Name { BW_DIRECTION(d) T f{}; BW_TUPLE(Name, f) };
 
-BW_PACKET_1(AdminGenCards, uint64_t, count)
-BW_PACKET_1(AdminGenGold, uint64_t, amount)
-BW_PACKET_1(Ping, int64_t, time)
-BW_PACKET_1(Pong, int64_t, time)
-BW_PACKET_UNIT(RequestOnlineCount)
-BW_PACKET_1(ResponseOnlineCount, uint64_t, count)
-BW_PACKET_1(InitRequest, InitRequestMessage, msg)
-BW_PACKET_1(InitResponse, InitResponseMessage, msg)
-BW_PACKET_1(HandshakeRequest, HandshakeMessage, msg)
-BW_PACKET_UNIT(HandshakeAuthRequired)
-BW_PACKET_1(HandshakeRequestError, std::string, reason)
-struct HandshakeResponse { Id pid; Secret key; BW_TUPLE(HandshakeResponse, pid, key) };
-BW_PACKET_1(ServerSettings, ServerSettingsMessage, msg)
-BW_PACKET_UNIT(GameCancelSearch)
-BW_PACKET_UNIT(GameRequest)
-BW_PACKET_UNIT(GameRandomRequest)
-BW_PACKET_1(GameRandomBotRequest, Rarity, level)
-BW_PACKET_1(GameBotRequest, Rarity, level)
-BW_PACKET_UNIT(GameEnemyPlacedBid)
-BW_PACKET_1(GameRoundEnd, GameResult, result)
-BW_PACKET_1(GameRoundStart, GameRoundStartMessage, msg)
-BW_PACKET_1(GameFound, GameFoundMessage, msg)
-BW_PACKET_1(GamePlayerPlaceBid, GamePlayerBidMessage, msg)
-BW_PACKET_1(GameStarted, GameStartedMessage, msg)
-BW_PACKET_UNIT(GameSearching)
-BW_PACKET_1(GameFinished, GameFinishedMessage, msg)
-BW_PACKET_1(GameNextTurn, GameNextTurnMessage, msg)
-struct GamePlayCard { Id game; IncomingCard card; BW_TUPLE(GamePlayCard, game, card) };
-BW_PACKET_1(GamePlayPass, Id, game)
-BW_PACKET_1(GamePlayerPassed, Id, player)
-BW_PACKET_1(GameStateMutation, std::vector<GameMutation>, mutations)
-BW_PACKET_UNIT(GameSurrender)
-BW_PACKET_1(InventoryOnUpdateCompressed, std::vector<uint8_t>, zlib)
-BW_PACKET_1(InventoryOnUpdate, PlayerInventory, inventory)
-struct InventoryOnAddCard { std::string ty; Rarity rarity{}; uint64_t count = 0; BW_TUPLE(InventoryOnAddCard, ty, rarity, count) };
-struct InventoryOnRemoveCard { std::string ty; Rarity rarity{}; uint64_t count = 0; BW_TUPLE(InventoryOnRemoveCard, ty, rarity, count) };
-struct InventoryOnAddItem { std::string ty; uint64_t count = 0; BW_TUPLE(InventoryOnAddItem, ty, count) };
-struct InventoryOnRemoveItem { std::string ty; uint64_t count = 0; BW_TUPLE(InventoryOnRemoveItem, ty, count) };
-struct InventoryOnRemoveItems { std::vector<std::pair<std::string, uint64_t>> items; BW_TUPLE(InventoryOnRemoveItems, items) };
-BW_PACKET_1(OnUpdatePlayerProfile, PlayerProfile, profile)
-struct ServerTitleMessage { ServerMessageType kind{}; std::string text; BW_TUPLE(ServerTitleMessage, kind, text) };
-BW_PACKET_1(ServerSystemMessage, ServerSystemMessageKind, kind)
-BW_PACKET_UNIT(AddDeckCardRequest)
-BW_PACKET_UNIT(RemoveDeckCardRequest)
-BW_PACKET_UNIT(LeaderBoardRequest)
-BW_PACKET_1(LeaderBoardResponse, std::vector<LeaderBoardRow>, rows)
-BW_PACKET_1(MarketRequest, MarketFilter, filter)
-BW_PACKET_1(MarketSearchRequest, std::string, text)
-BW_PACKET_1(MarketResponseCompressed, std::vector<uint8_t>, zlib)
-struct MarketBuy { MarketFilter filter; Id seller_id; Id lot; BW_TUPLE(MarketBuy, filter, seller_id, lot) };
-BW_PACKET_1(MarketSell, SellRequestMessage, msg)
-BW_PACKET_UNIT(MarketBuyOk)
-BW_PACKET_1(MarketSellOk, Id, lot)
-BW_PACKET_1(MarketError, common::model::MarketError, error)
-struct RequestInventoryCardToDeck { std::string ty; Rarity rarity{}; BW_TUPLE(RequestInventoryCardToDeck, ty, rarity) };
-struct RequestInventoryCardToBackpack { std::string ty; Rarity rarity{}; BW_TUPLE(RequestInventoryCardToBackpack, ty, rarity) };
-BW_PACKET_1(RequestCardCraft, std::string, ty)
-struct RequestUpgradeCard { std::string ty; Rarity rarity{}; int64_t amount = 0; BW_TUPLE(RequestUpgradeCard, ty, rarity, amount) };
-struct ResponseUpgradeCardSuccess { std::string ty; Rarity old_rarity{}; Rarity new_rarity{}; BW_TUPLE(ResponseUpgradeCardSuccess, ty, old_rarity, new_rarity) };
-BW_PACKET_UNIT(ResponseUpgradeCardFail)
-struct RequestUpgradeCardChance { std::string ty; Rarity rarity{}; int64_t amount = 0; BW_TUPLE(RequestUpgradeCardChance, ty, rarity, amount) };
-BW_PACKET_1(ResponseUpgradeCardChance, float, chance)
-BW_PACKET_UNIT(InventoryClearDeck)
-struct Chat { Id game; ChatMessage message; BW_TUPLE(Chat, game, message) };
+BW_PACKET_1(AdminGenCards, ToServer, uint64_t, count)
+BW_PACKET_1(AdminGenGold, ToServer, uint64_t, amount)
+BW_PACKET_1(Ping, ToServer, int64_t, time)
+BW_PACKET_1(Pong, ToClient, int64_t, time)
+BW_PACKET_UNIT(RequestOnlineCount, ToServer)
+BW_PACKET_1(ResponseOnlineCount, ToClient, uint64_t, count)
+BW_PACKET_1(InitRequest, ToServer, InitRequestMessage, msg)
+BW_PACKET_1(InitResponse, ToClient, InitResponseMessage, msg)
+BW_PACKET_1(HandshakeRequest, ToServer, HandshakeMessage, msg)
+BW_PACKET_UNIT(HandshakeAuthRequired, ToClient)
+BW_PACKET_1(HandshakeRequestError, ToClient, std::string, reason)
+struct HandshakeResponse { BW_DIRECTION(ToClient) Id pid; Secret key; BW_TUPLE(HandshakeResponse, pid, key) };
+BW_PACKET_1(ServerSettings, ToClient, ServerSettingsMessage, msg)
+BW_PACKET_UNIT(GameCancelSearch, ToServer)
+BW_PACKET_UNIT(GameRequest, ToServer)
+BW_PACKET_UNIT(GameRandomRequest, ToServer)
+BW_PACKET_1(GameRandomBotRequest, ToServer, Rarity, level)
+BW_PACKET_1(GameBotRequest, ToServer, Rarity, level)
+BW_PACKET_UNIT(GameEnemyPlacedBid, ToClient)
+BW_PACKET_1(GameRoundEnd, ToClient, GameResult, result)
+BW_PACKET_1(GameRoundStart, ToClient, GameRoundStartMessage, msg)
+BW_PACKET_1(GameFound, ToClient, GameFoundMessage, msg)
+BW_PACKET_1(GamePlayerPlaceBid, ToServer, GamePlayerBidMessage, msg)
+BW_PACKET_1(GameStarted, ToClient, GameStartedMessage, msg)
+BW_PACKET_UNIT(GameSearching, ToClient)
+BW_PACKET_1(GameFinished, ToClient, GameFinishedMessage, msg)
+BW_PACKET_1(GameNextTurn, ToClient, GameNextTurnMessage, msg)
+struct GamePlayCard { BW_DIRECTION(ToServer) Id game; IncomingCard card; BW_TUPLE(GamePlayCard, game, card) };
+BW_PACKET_1(GamePlayPass, ToServer, Id, game)
+BW_PACKET_1(GamePlayerPassed, ToClient, Id, player)
+BW_PACKET_1(GameStateMutation, ToClient, std::vector<GameMutation>, mutations)
+BW_PACKET_UNIT(GameSurrender, ToServer)
+BW_PACKET_1(InventoryOnUpdateCompressed, ToClient, std::vector<uint8_t>, zlib)
+BW_PACKET_1(InventoryOnUpdate, ToClient, PlayerInventory, inventory)
+struct InventoryOnAddCard { BW_DIRECTION(ToClient) std::string ty; Rarity rarity{}; uint64_t count = 0; BW_TUPLE(InventoryOnAddCard, ty, rarity, count) };
+struct InventoryOnRemoveCard { BW_DIRECTION(ToClient) std::string ty; Rarity rarity{}; uint64_t count = 0; BW_TUPLE(InventoryOnRemoveCard, ty, rarity, count) };
+struct InventoryOnAddItem { BW_DIRECTION(ToClient) std::string ty; uint64_t count = 0; BW_TUPLE(InventoryOnAddItem, ty, count) };
+struct InventoryOnRemoveItem { BW_DIRECTION(ToClient) std::string ty; uint64_t count = 0; BW_TUPLE(InventoryOnRemoveItem, ty, count) };
+struct InventoryOnRemoveItems { BW_DIRECTION(ToClient) std::vector<std::pair<std::string, uint64_t>> items; BW_TUPLE(InventoryOnRemoveItems, items) };
+BW_PACKET_1(OnUpdatePlayerProfile, ToClient, PlayerProfile, profile)
+struct ServerTitleMessage { BW_DIRECTION(ToClient) ServerMessageType kind{}; std::string text; BW_TUPLE(ServerTitleMessage, kind, text) };
+BW_PACKET_1(ServerSystemMessage, ToClient, ServerSystemMessageKind, kind)
+BW_PACKET_UNIT(AddDeckCardRequest, Unused)
+BW_PACKET_UNIT(RemoveDeckCardRequest, Unused)
+BW_PACKET_UNIT(LeaderBoardRequest, ToServer)
+BW_PACKET_1(LeaderBoardResponse, ToClient, std::vector<LeaderBoardRow>, rows)
+BW_PACKET_1(MarketRequest, ToServer, MarketFilter, filter)
+BW_PACKET_1(MarketSearchRequest, ToServer, std::string, text)
+BW_PACKET_1(MarketResponseCompressed, ToClient, std::vector<uint8_t>, zlib)
+struct MarketBuy { BW_DIRECTION(ToServer) MarketFilter filter; Id seller_id; Id lot; BW_TUPLE(MarketBuy, filter, seller_id, lot) };
+BW_PACKET_1(MarketSell, ToServer, SellRequestMessage, msg)
+BW_PACKET_UNIT(MarketBuyOk, ToClient)
+BW_PACKET_1(MarketSellOk, ToClient, Id, lot)
+BW_PACKET_1(MarketError, ToClient, common::model::MarketError, error)
+struct RequestInventoryCardToDeck { BW_DIRECTION(ToServer) std::string ty; Rarity rarity{}; BW_TUPLE(RequestInventoryCardToDeck, ty, rarity) };
+struct RequestInventoryCardToBackpack { BW_DIRECTION(ToServer) std::string ty; Rarity rarity{}; BW_TUPLE(RequestInventoryCardToBackpack, ty, rarity) };
+BW_PACKET_1(RequestCardCraft, ToServer, std::string, ty)
+struct RequestUpgradeCard { BW_DIRECTION(ToServer) std::string ty; Rarity rarity{}; int64_t amount = 0; BW_TUPLE(RequestUpgradeCard, ty, rarity, amount) };
+struct ResponseUpgradeCardSuccess { BW_DIRECTION(ToClient) std::string ty; Rarity old_rarity{}; Rarity new_rarity{}; BW_TUPLE(ResponseUpgradeCardSuccess, ty, old_rarity, new_rarity) };
+BW_PACKET_UNIT(ResponseUpgradeCardFail, ToClient)
+struct RequestUpgradeCardChance { BW_DIRECTION(ToServer) std::string ty; Rarity rarity{}; int64_t amount = 0; BW_TUPLE(RequestUpgradeCardChance, ty, rarity, amount) };
+BW_PACKET_1(ResponseUpgradeCardChance, ToClient, float, chance)
+BW_PACKET_UNIT(InventoryClearDeck, ToServer)
+struct Chat { BW_DIRECTION(Both) Id game; ChatMessage message; BW_TUPLE(Chat, game, message) };
 
+#undef BW_DIRECTION
 #undef BW_PACKET_UNIT
 #undef BW_PACKET_1
 } // namespace packet
@@ -263,6 +279,17 @@ BW_VARIANT(Packet, packet::AdminGenCards, packet::AdminGenGold, packet::Ping, pa
            packet::ResponseUpgradeCardChance, packet::InventoryClearDeck, packet::Chat);
 
 static_assert(std::variant_size_v<Packet::variant_base> == 64);
+
+template <class P>
+concept DeclaresDirection = requires {
+    { P::direction } -> std::convertible_to<Direction>;
+};
+static_assert([]<class... P>(std::variant<P...>*) { return (DeclaresDirection<P> && ...); }(
+                  static_cast<Packet::variant_base*>(nullptr)),
+              "every packet declares its direction");
+
+// Who sends the packet: the direction its type declares.
+Direction direction(const Packet& p);
 
 // The packet's variant name, e.g. "RequestOnlineCount".
 std::string_view packet_name(const Packet& p);

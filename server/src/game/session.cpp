@@ -2,7 +2,6 @@
 
 #include "form/debug_form.h"
 #include "game/admin_grants.h"
-#include "game/packet_origin.h"
 #include "game/player_view.h"
 #include "game/sign_in.h"
 #include "log/log.h"
@@ -38,8 +37,9 @@ Session::Session(ServerContext& ctx, std::shared_ptr<net::Connection> conn)
       rng_(std::random_device{}()) {}
 
 void Session::on_packet(Packet packet) {
-    if (!client_may_send(packet)) {
-        conn_->close(fmt::format("sent {}, which only the server sends", packet_name(packet)));
+    // A client that sends anything else is not a client of this game.
+    if (!sent_by_client(direction(packet))) {
+        conn_->close(fmt::format("sent {}, which no client sends", packet_name(packet)));
         return;
     }
     strand_->post([self = shared_from_this(), p = std::move(packet)] { self->handle(p); });
