@@ -41,5 +41,6 @@ __asm__(
 ${asm}    \".popsection\\n\");
 
 ${defs}" @ONLY)
-  set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS "${files}")
+  # Alone, so that a changed file rebuilds this object and nothing else.
+  set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS "${files}" SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

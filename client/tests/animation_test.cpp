@@ -7,6 +7,7 @@
 
 #include "anim/animation.h"
 
+namespace animation_test {
 namespace {
 
 using namespace client::anim;
@@ -385,3 +386,4 @@ TEST(ArrivalActions, WaitForTheMotionToEnd) {
 }
 
 }  // namespace
+}  // namespace animation_test

@@ -5,6 +5,7 @@
 
 #include "app_test_env.h"
 
+namespace app_data_test {
 namespace {
 
 namespace packet = common::protocol::packet;
@@ -158,3 +159,4 @@ TEST_F(AppData, InvalidDeckTurnsPvpSelectBackWithTheFinalStateLogged) {
 }
 
 }  // namespace
+}  // namespace app_data_test

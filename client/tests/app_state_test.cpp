@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 
+namespace app_state_test {
 namespace {
 
 using client::app::AppState;
@@ -96,3 +97,4 @@ TEST(GlobalStateStages, ReadyOnlyWithAllFour) {
 }
 
 }  // namespace
+}  // namespace app_state_test

@@ -8,6 +8,7 @@
 #include "protocol/compact/codec.h"
 #include "render/renderer.h"
 
+namespace assets_cache_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,3 +152,4 @@ TEST_F(AssetsCache, ABundleFreshFromTheServerThatDoesNotLoadEndsWithStatusOne) {
 }
 
 }  // namespace
+}  // namespace assets_cache_test

@@ -5,6 +5,7 @@
 #include "render/gui_entity.h"
 #include "scene/auth_scene.h"
 
+namespace auth_scene_test {
 namespace {
 
 using namespace client::scene::auth_scene;
@@ -62,3 +63,4 @@ TEST(AuthLayout, WindowCentredAndFormStackedInIt) {
 }
 
 }  // namespace
+}  // namespace auth_scene_test

@@ -7,6 +7,7 @@
 #include "card_window_env.h"
 #include "render/renderer.h"
 
+namespace card_face_window_test {
 namespace {
 
 using namespace card_test;
@@ -304,3 +305,4 @@ TEST_F(WindowCardFace, CardBackTurnsAboutItsTopLeftCorner) {
 }
 
 }  // namespace
+}  // namespace card_face_window_test

@@ -8,6 +8,7 @@
 #include "card/card_face.h"
 #include "card/render_card.h"
 
+namespace card_layout_test {
 namespace {
 
 using namespace client::card;
@@ -192,3 +193,4 @@ TEST(RenderCraftItem, NamesFromTheItemType) {
 }
 
 }  // namespace
+}  // namespace card_layout_test

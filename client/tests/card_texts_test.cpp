@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "render/renderer.h"
 
+namespace card_texts_test {
 namespace {
 
 using namespace common::model;
@@ -199,3 +200,4 @@ TEST(FillPlaceholders, MalformedTemplatesFail) {
 }
 
 }  // namespace
+}  // namespace card_texts_test

@@ -15,6 +15,7 @@
 #include "protocol/zlib_body.h"
 #include "util/clock.h"
 
+namespace dispatch_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -514,3 +515,4 @@ TEST_F(Upgrade, FailurePlaysAndResetsAndChanceIsStored) {
 }
 
 }  // namespace
+}  // namespace dispatch_test

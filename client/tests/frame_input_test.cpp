@@ -2,6 +2,7 @@
 
 #include "app/frame_input.h"
 
+namespace frame_input_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -74,3 +75,4 @@ TEST(FrameLimit, F3TogglesBetweenOneTwentyAndUnlimited) {
 }
 
 }  // namespace
+}  // namespace frame_input_test

@@ -3,6 +3,7 @@
 #include "render/color.h"
 #include "render/geometry.h"
 
+namespace geometry_test {
 namespace {
 
 using client::renderer::Point;
@@ -82,3 +83,4 @@ TEST(RandomPoints, RandomInCircleStaysInTheDisc) {
 }
 
 }  // namespace
+}  // namespace geometry_test

@@ -25,6 +25,7 @@
 
 #include "gui_harness.h"
 
+namespace gui_harness_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -198,3 +199,4 @@ TEST_F(WindowGuiHarness, WidgetsBeneathAModalWindowStayInertUntilItCloses) {
 }
 
 } // namespace
+}  // namespace gui_harness_test

@@ -8,6 +8,7 @@
 #include "render/gui.h"
 #include "render/renderer.h"
 
+namespace gui_layers_test {
 namespace {
 
 using namespace client::renderer;
@@ -144,3 +145,4 @@ TEST(GuiWindows, Geometry) {
 }
 
 } // namespace
+}  // namespace gui_layers_test

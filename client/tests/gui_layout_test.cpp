@@ -8,6 +8,7 @@
 #include "render/gui.h"
 #include "render/renderer.h"
 
+namespace gui_layout_test {
 namespace {
 
 using namespace client::renderer;
@@ -90,3 +91,4 @@ TEST(GuiButtons, ColoursDerivedFromTheFace) {
 }
 
 } // namespace
+}  // namespace gui_layout_test

@@ -6,6 +6,7 @@
 #include "render/gui.h"
 #include "render/renderer.h"
 
+namespace gui_scroll_test {
 namespace {
 
 using namespace client::renderer;
@@ -61,3 +62,4 @@ TEST(GuiScrollDeathTest, NamingThePanelAmongItsCoveringPanelsStops) {
 }
 
 } // namespace
+}  // namespace gui_scroll_test

@@ -7,6 +7,7 @@
 
 #include "render/gui.h"
 
+namespace gui_text_input_test {
 namespace {
 
 using namespace client::renderer;
@@ -135,3 +136,4 @@ TEST(GuiTextInput, Utf8Helpers) {
 }
 
 } // namespace
+}  // namespace gui_text_input_test

@@ -13,6 +13,7 @@
 #include "scene/inventory/inventory_layout.h"
 #include "scene/inventory/upgrade_rules.h"
 
+namespace inventory_layout_test {
 namespace {
 
 using namespace client::scene::inventory;
@@ -233,3 +234,4 @@ TEST(ItemsPanel, FourCellsARowAndContentAtLeastThePanel) {
 }
 
 }  // namespace
+}  // namespace inventory_layout_test

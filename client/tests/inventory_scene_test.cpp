@@ -24,6 +24,7 @@
 #include "scene/window_widgets.h"
 #include "scene_window_env.h"
 
+namespace inventory_scene_test {
 namespace {
 
 using namespace client::scene::inventory;
@@ -474,3 +475,4 @@ TEST_F(WindowInventoryScene, PicturesOfThePageAndItsWindows) {
 }
 
 }  // namespace
+}  // namespace inventory_scene_test

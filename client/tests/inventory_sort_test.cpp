@@ -9,6 +9,7 @@
 #include "app/local_inventory.h"
 #include "model/id.h"
 
+namespace inventory_sort_test {
 namespace {
 
 using client::app::InventorySort;
@@ -144,3 +145,4 @@ TEST(PanelSelection, HeldIsReleasedByTheButtonAndLetGoOneFrameLater) {
 }
 
 }  // namespace
+}  // namespace inventory_sort_test

@@ -9,6 +9,7 @@
 
 #include "loader/loader.h"
 
+namespace loader_test {
 namespace {
 
 using client::loader::Loader;
@@ -94,3 +95,4 @@ TEST(LoaderSwing, ResetBeyondTheDotsChangesNothing) {
 }
 
 }  // namespace
+}  // namespace loader_test

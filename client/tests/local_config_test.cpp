@@ -8,6 +8,7 @@
 
 #include "app/local_config.h"
 
+namespace local_config_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -133,3 +134,4 @@ TEST_F(LocalConfigFile, InvalidConfigurationStops) {
 }
 
 }  // namespace
+}  // namespace local_config_test

@@ -17,6 +17,7 @@
 #include "scene/main_menu.h"
 #include "whole_run_container.h"
 
+namespace main_menu_test {
 namespace {
 
 using namespace client::scene::main_menu;
@@ -246,3 +247,4 @@ TEST_F(MainMenuWallSwap, ACardLeavesEveryThreeSecondsAndItsSlotIsRefilled) {
 }
 
 }  // namespace
+}  // namespace main_menu_test

@@ -9,6 +9,7 @@
 
 #include "scene/market_layout.h"
 
+namespace market_layout_test {
 namespace {
 
 using namespace client::scene::market;
@@ -193,3 +194,4 @@ TEST(MarketTexts, BuyQuestionAndSellTitles) {
 }
 
 }  // namespace
+}  // namespace market_layout_test

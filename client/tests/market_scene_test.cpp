@@ -21,6 +21,7 @@
 #include "scene/window_widgets.h"
 #include "scene_window_env.h"
 
+namespace market_scene_test {
 namespace {
 
 using namespace client::scene::market;
@@ -391,3 +392,4 @@ TEST_F(WindowMarketScene, PicturesOfTheListAndItsWindows) {
 }
 
 }  // namespace
+}  // namespace market_scene_test

@@ -42,6 +42,7 @@
 #include "version.h"
 #include "whole_run_container.h"
 
+namespace network_manager_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -511,3 +512,4 @@ TEST(HandshakeCredentials, CommandLineWinsOverTheSavedConfiguration) {
 }
 
 }  // namespace
+}  // namespace network_manager_test

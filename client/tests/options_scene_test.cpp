@@ -16,6 +16,7 @@
 #include "scene/options.h"
 #include "scene_window_env.h"
 
+namespace options_scene_test {
 namespace {
 
 using namespace client::scene::options;
@@ -218,3 +219,4 @@ TEST_F(WindowOptionsScene, Screenshot) {
 }
 
 }  // namespace
+}  // namespace options_scene_test

@@ -23,6 +23,7 @@
 #include "render/renderer.h"
 #include "whole_run_container.h"
 
+namespace overlays_test {
 namespace {
 
 using namespace client::app;
@@ -331,3 +332,4 @@ TEST_F(LoaderCancel, NoLoaderNothingToCancel) {
 }
 
 }  // namespace
+}  // namespace overlays_test

@@ -32,6 +32,7 @@
 #include "render/renderer.h"
 #include "whole_run_container.h"
 
+namespace overlays_window_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -444,3 +445,4 @@ TEST_F(WindowClientOverlays, CancelButtonEndsTheSearchInOneFrame) {
 }
 
 }  // namespace
+}  // namespace overlays_window_test

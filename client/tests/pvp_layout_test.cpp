@@ -11,6 +11,7 @@
 #include "scene/pvp/pvp_layout.h"
 #include "scene/pvp/turn_input.h"
 
+namespace pvp_layout_test {
 namespace {
 
 using namespace client::scene::pvp;
@@ -170,3 +171,4 @@ TEST(PvpGrab, TurnedCardIsHitWhereItIsDrawn) {
 }
 
 }  // namespace
+}  // namespace pvp_layout_test

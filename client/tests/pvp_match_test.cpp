@@ -27,6 +27,7 @@
 #include "util/clock.h"
 #include "whole_run_container.h"
 
+namespace pvp_match_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -384,3 +385,4 @@ TEST_F(PvpMatch, ScriptedMatchFromFoundToFinished) {
 }
 
 }  // namespace
+}  // namespace pvp_match_test

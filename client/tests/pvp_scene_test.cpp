@@ -15,6 +15,7 @@
 #include "scene/pvp/pvp_scene.h"
 #include "util/clock.h"
 
+namespace pvp_scene_test {
 namespace {
 
 using client::scene::pvp::GamePhase;
@@ -356,3 +357,4 @@ TEST_F(PvpSceneTest, RowCardIsHeldUpToBeReadWhileTheButtonIsDown) {
 }
 
 }  // namespace
+}  // namespace pvp_scene_test

@@ -12,6 +12,7 @@
 #include "render/shaders.h"
 #include "render/text_wrap.h"
 
+namespace render_logic_test {
 namespace {
 
 using namespace client::renderer;
@@ -295,3 +296,4 @@ TEST(ShaderValues, SentAsFloatVec2OrVec4) {
 }
 
 }  // namespace
+}  // namespace render_logic_test

@@ -21,6 +21,7 @@
 #include "version.h"
 #include "whole_run_container.h"
 
+namespace startup_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -185,3 +186,4 @@ TEST_F(Startup, MissingSceneStopsWithItsName) {
 }
 
 }  // namespace
+}  // namespace startup_test

@@ -12,6 +12,7 @@
 #include "log/log.h"
 #include "table/table.h"
 
+namespace table_test {
 namespace {
 
 using namespace client::table;
@@ -300,3 +301,4 @@ TEST_F(TableTest, HandAndDeckFlightsFromTheOrigin) {
 }
 
 }  // namespace
+}  // namespace table_test

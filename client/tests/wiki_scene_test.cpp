@@ -16,6 +16,7 @@
 #include "scene/wiki.h"
 #include "scene_window_env.h"
 
+namespace wiki_scene_test {
 namespace {
 
 using namespace client::scene::wiki;
@@ -272,3 +273,4 @@ TEST_F(WindowShowroom, Screenshots) {
 }
 
 }  // namespace
+}  // namespace wiki_scene_test

@@ -19,6 +19,7 @@
 #error "the bundle's texture directory is a build setting"
 #endif
 
+namespace window_app_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -276,3 +277,4 @@ TEST_F(WindowApp, NoScreenRunsBeforeTheBundleIsLoadedAndItsLoaderThenStaysAway) 
 }
 
 }  // namespace
+}  // namespace window_app_test

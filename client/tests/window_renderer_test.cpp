@@ -12,6 +12,7 @@
 #include "render/renderer.h"
 #include "rlgl.h"
 
+namespace window_renderer_test {
 namespace {
 
 using namespace client::renderer;
@@ -269,3 +270,4 @@ TEST_F(WindowRendererDeathTest, DrawingWithAnUnknownFontStops) {
 }
 
 }  // namespace
+}  // namespace window_renderer_test

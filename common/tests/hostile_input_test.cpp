@@ -72,7 +72,7 @@ template <class F> Allocations count_allocations(F&& f) {
     return {g_largest.load(), g_total.load()};
 }
 
-Bytes concat(std::initializer_list<Bytes> parts) {
+Bytes joined(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
@@ -124,26 +124,26 @@ TEST(HostileInput, HugeCountsFailWithoutReserving) {
     };
     const Bytes three_ids = {0x01, 'a', 0x01, 'b', 0x00};
     const Case cases[] = {
-        {"text", error_of<std::string>, {}, {'a', 'b'}},
-        {"byte list", error_of<Bytes>, {}, {1, 2, 3}},
-        {"list of ids", error_of<std::vector<Id>>, {}, three_ids},
-        {"list of cards", error_of<std::vector<Card>>, {}, Bytes(16 * 3, 0)}, // three all-default cards
-        {"set of kinds", error_of<std::set<CardKind>>, {}, {0, 1, 2}},
-        {"map of profiles", error_of<std::map<Id, PlayerPublicProfile>>, {}, {0x01, 'p', 0x00}},
-        {"counted card stock", error_of<InventoryCardCollection>, {}, {0x01, 'x', 0x01, 0x05}},
-        {"textures", error_of<AssetsFile>, {}, {0x01, 't', 0x00}},
-        {"market lots", error_of<std::vector<MarketLot>>, {}, {}},
-        {"mutations packet", error_of<Packet>, {0x1E}, {0x07, 0x02}},
-        {"leader board packet", error_of<Packet>, {0x2D}, {0x01, 0x00, 0x02}},
+        {"text", decode_error_of<std::string>, {}, {'a', 'b'}},
+        {"byte list", decode_error_of<Bytes>, {}, {1, 2, 3}},
+        {"list of ids", decode_error_of<std::vector<Id>>, {}, three_ids},
+        {"list of cards", decode_error_of<std::vector<Card>>, {}, Bytes(16 * 3, 0)}, // three all-default cards
+        {"set of kinds", decode_error_of<std::set<CardKind>>, {}, {0, 1, 2}},
+        {"map of profiles", decode_error_of<std::map<Id, PlayerPublicProfile>>, {}, {0x01, 'p', 0x00}},
+        {"counted card stock", decode_error_of<InventoryCardCollection>, {}, {0x01, 'x', 0x01, 0x05}},
+        {"textures", decode_error_of<AssetsFile>, {}, {0x01, 't', 0x00}},
+        {"market lots", decode_error_of<std::vector<MarketLot>>, {}, {}},
+        {"mutations packet", decode_error_of<Packet>, {0x1E}, {0x07, 0x02}},
+        {"leader board packet", decode_error_of<Packet>, {0x2D}, {0x01, 0x00, 0x02}},
     };
     // The counter sees what an honest count costs.
-    const Bytes honest = concat({{0xFC, 0xA0, 0x86, 0x01, 0x00}, Bytes(100000, 7)});
+    const Bytes honest = joined({{0xFC, 0xA0, 0x86, 0x01, 0x00}, Bytes(100000, 7)});
     compact::DecodeResult<Bytes> honest_result;
     ASSERT_GE(count_allocations([&] { honest_result = compact::decode<Bytes>(honest); }).largest, 100000u);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes input = concat({c.head, kCount2Pow63, c.tail});
+        const Bytes input = joined({c.head, kCount2Pow63, c.tail});
         std::optional<DecodeError> error;
         Allocations a = count_allocations([&] { error = c.decode(input); });
         ASSERT_TRUE(error.has_value());
@@ -156,10 +156,10 @@ TEST(HostileInput, HugeCountsFailWithoutReserving) {
 TEST(HostileInput, ReservationsAreCapped) {
     using namespace common::model;
     const Bytes junk(4 << 20, 0xFF); // every element fails at its first byte
-    const Bytes input = concat({kCount2Pow63, junk});
+    const Bytes input = joined({kCount2Pow63, junk});
     std::optional<DecodeError> (*const decoders[])(std::span<const uint8_t>) = {
-        error_of<std::vector<Card>>, error_of<std::vector<Id>>, error_of<std::vector<uint64_t>>,
-        error_of<std::vector<std::pair<std::string, Bytes>>>};
+        decode_error_of<std::vector<Card>>, decode_error_of<std::vector<Id>>, decode_error_of<std::vector<uint64_t>>,
+        decode_error_of<std::vector<std::pair<std::string, Bytes>>>};
     for (auto decode : decoders) {
         std::optional<DecodeError> error;
         Allocations a = count_allocations([&] { error = decode(input); });
@@ -169,7 +169,7 @@ TEST(HostileInput, ReservationsAreCapped) {
 }
 
 TEST(HostileInput, HugePacketCountInAPayload) {
-    const Bytes payload = concat({{0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes(64, 0)});
+    const Bytes payload = joined({{0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes(64, 0)});
     PayloadResult r;
     Allocations a = count_allocations([&] { r = decode_payload(payload); });
     EXPECT_FALSE(r.error.empty());
@@ -197,9 +197,9 @@ void expect_errors(const std::vector<BadPacket>& cases) {
 const Bytes kCardHead = {0x00, 0, 0, 0x00, 0, 0, 0x00, 0x00, 0x00};
 
 TEST(HostileInput, TagsOutOfRange) {
-    const Bytes card_effect_29 = concat({kCardHead, {0x01, 0x1D}});
-    const Bytes card_trigger_6 = concat({kCardHead, {0x00, 0x01, 0x06}});
-    const Bytes card_kind_11 = concat({kCardHead, {0x00, 0x00, 0x00, 0x01, 0x0B}});
+    const Bytes card_effect_29 = joined({kCardHead, {0x01, 0x1D}});
+    const Bytes card_trigger_6 = joined({kCardHead, {0x00, 0x01, 0x06}});
+    const Bytes card_kind_11 = joined({kCardHead, {0x00, 0x00, 0x00, 0x01, 0x0B}});
     expect_errors({
         {"Packet 64", {0x40}, DecodeError::variant("Packet", 63, 64)},
         {"Packet 64 in a u16 marker", {0xFB, 0x40, 0x00}, DecodeError::variant("Packet", 63, 64)},
@@ -218,9 +218,9 @@ TEST(HostileInput, TagsOutOfRange) {
         {"MarketError", {0x35, 0x05}, DecodeError::variant("MarketError", 4, 5)},
         {"ServerMessageType", {0x28, 0x02}, DecodeError::variant("ServerMessageType", 1, 2)},
         {"ServerSystemMessageKind", {0x29, 0x05}, DecodeError::variant("ServerSystemMessageKind", 4, 5)},
-        {"CardEffect", concat({{0x0C, 0x01}, card_effect_29}), DecodeError::variant("CardEffect", 28, 29)},
-        {"EffectTrigger", concat({{0x0C, 0x01}, card_trigger_6}), DecodeError::variant("EffectTrigger", 5, 6)},
-        {"CardKind", concat({{0x0C, 0x01}, card_kind_11}), DecodeError::variant("CardKind", 10, 11)},
+        {"CardEffect", joined({{0x0C, 0x01}, card_effect_29}), DecodeError::variant("CardEffect", 28, 29)},
+        {"EffectTrigger", joined({{0x0C, 0x01}, card_trigger_6}), DecodeError::variant("EffectTrigger", 5, 6)},
+        {"CardKind", joined({{0x0C, 0x01}, card_kind_11}), DecodeError::variant("CardKind", 10, 11)},
         {"RoundAbility", {0x17, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E}, DecodeError::variant("RoundAbility", 13, 14)},
         {"GuiLang", {0x07, 0x01, 0x00, 0x00, 0x01, 0x04}, DecodeError::variant("GuiLang", 3, 4)},
     });
@@ -240,15 +240,15 @@ TEST(HostileInput, BadTextAndBooleans) {
         {"profile is_fresh", {0x27, 0x00, 0x00, 0x00, 0x02}, bad_bool(2)},
         {"inventory is_fresh", {0x21, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}, bad_bool(3)},
         {"settings is_admin", {0x0C, 0x00, 0x00, 0xFF}, bad_bool(0xFF)},
-        {"card opt_flag", concat({{0x0C, 0x01}, kCardHead, card_tail, {0x01, 0x02}}), bad_bool(2)},
-        {"card listed", concat({{0x0C, 0x01}, kCardHead, card_tail, {0x00, 0x05}}), bad_bool(5)},
+        {"card opt_flag", joined({{0x0C, 0x01}, kCardHead, card_tail, {0x01, 0x02}}), bad_bool(2)},
+        {"card listed", joined({{0x0C, 0x01}, kCardHead, card_tail, {0x00, 0x05}}), bad_bool(5)},
     });
 }
 
 // The all-default card above is a real card, so the error cases are not
 // failing for some other reason.
 TEST(HostileInput, DefaultCardBytesAreACard) {
-    const Bytes card = concat({kCardHead, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
+    const Bytes card = joined({kCardHead, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
     auto r = compact::decode<common::model::Card>(card);
     ASSERT_TRUE(r.value) << r.error->text();
     EXPECT_EQ(*r.value, common::model::Card{});

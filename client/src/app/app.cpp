@@ -9,13 +9,12 @@
 #include "render/renderer.h"
 #include "scene/main_menu.h"
 #include "util/clock.h"
+#include "log_targets.h"
 
 namespace client::app {
 
 namespace {
 
-constexpr std::string_view kTarget = "client::app";
-constexpr const char* kConfigFile = "cfg";
 constexpr std::string_view kReconnecting = "Reconnecting to server";
 
 // Arrivals fly in from a band just above the window to their corner of the

@@ -6,12 +6,11 @@
 #include "network/network_manager.h"
 #include "reflect/reflect.h"
 #include "render/renderer.h"
+#include "log_targets.h"
 
 namespace client::app {
 
 namespace {
-
-constexpr std::string_view kTarget = "client::app";
 
 // A count far above any real stock would otherwise freeze the client while it
 // makes billions of cards.

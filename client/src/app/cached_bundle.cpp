@@ -13,12 +13,11 @@
 
 #include "log/log.h"
 #include "protocol/compact/codec.h"
+#include "log_targets.h"
 
 namespace client::app {
 
 namespace {
-
-constexpr std::string_view kTarget = "client::renderer";
 
 // The whole file, or the errno of the first call that failed.
 std::vector<std::uint8_t> read_whole_file(const std::filesystem::path& path, int& error) {
@@ -49,7 +48,7 @@ std::optional<CacheDamage> check_checksum(std::span<const std::uint8_t> bytes, c
     const std::uint32_t actual = bundle_checksum(bytes);
     if (expected == actual) return std::nullopt;
     if (check == ChecksumCheck::Advisory) {
-        common::log::warn(kTarget, "The bundle's CRC-32 is {}, the server's checksum {}", actual, expected);
+        common::log::warn(renderer::kTarget, "The bundle's CRC-32 is {}, the server's checksum {}", actual, expected);
         return std::nullopt;
     }
     return CacheDamage{fmt::format("its CRC-32 is {}, its checksum file says {}", actual, expected)};

@@ -43,6 +43,9 @@ std::variant<LocalConfig, std::string> parse_local_config(std::string_view json)
 // Two-space indented JSON, numbers with a fractional part (1336.0).
 std::string serialize_local_config(const LocalConfig& config);
 
+// Where the program keeps it: in the working directory.
+inline constexpr const char* kConfigFile = "cfg";
+
 // The file's configuration; none when it cannot be read or is not UTF-8. Text
 // that is not a configuration stops the program with the parse error.
 std::optional<LocalConfig> read_local_config_file(const std::filesystem::path& path);

@@ -10,12 +10,11 @@
 #include "log/log.h"
 #include "render/gui.h"
 #include "render/renderer.h"
+#include "log_targets.h"
 
 namespace client::app::overlay {
 
 namespace {
-
-constexpr std::string_view kTarget = "client::app";
 
 // ---- Leader board
 constexpr std::string_view kLeadersPanel = "app_leaders_panel";

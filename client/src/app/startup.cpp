@@ -18,6 +18,7 @@
 #include "scene/wiki.h"
 #include "util/fatal.h"
 #include "version.h"
+#include "log_targets.h"
 
 #ifndef BRASSWICK_DEFAULT_SERVER_HOST
 #define BRASSWICK_DEFAULT_SERVER_HOST "localhost"
@@ -27,8 +28,6 @@ namespace client::app {
 
 namespace {
 
-constexpr std::string_view kTarget = "client::app";
-constexpr const char* kConfigFile = "cfg";
 // The resolver wants a service; the port plays no part in the answer.
 constexpr const char* kLookupService = "80";
 

@@ -25,6 +25,7 @@
 #include "util/clock.h"
 #include "util/fatal.h"
 #include "util/replace_file.h"
+#include "log_targets.h"
 
 namespace client::network {
 
@@ -36,8 +37,6 @@ using app::AppStateKind;
 using app::GlobalState;
 using app::LoadStage;
 
-constexpr std::string_view kTarget = "client::app";
-constexpr std::string_view kNetworkTarget = "client::network";
 // Undecodable compressed bodies are reported like undecodable frames.
 constexpr std::string_view kCodecTarget = "common::protocol::compact";
 
@@ -67,7 +66,7 @@ std::optional<T> inflate_and_decode(std::span<const std::uint8_t> zlib) {
 
 void on_init_response(App& app, const common::protocol::InitResponseMessage& msg) {
     if (msg.assets) {
-        common::log::debug(kTarget, "Server assets crc {}", msg.assets_crc);
+        common::log::debug(app::kTarget, "Server assets crc {}", msg.assets_crc);
         const std::vector<std::uint8_t> bundle = common::protocol::compact::encode(*msg.assets);
         const std::uint32_t crc = msg.assets_crc;
         const std::uint8_t checksum[4] = {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
@@ -91,11 +90,11 @@ void on_server_settings(App& app, const common::protocol::ServerSettingsMessage&
     for (common::model::Card& card : sorted) {
         const std::string ty = card.ty;
         app.store_card(std::move(card));
-        common::log::debug(kTarget, "Got {}", ty);
+        common::log::debug(app::kTarget, "Got {}", ty);
     }
     for (const common::model::CraftItem& item : msg.items) app.store_item(item);
     app.alter_state([](GlobalState& global) { global.loaded.insert(LoadStage::ServerAssets); });
-    common::log::debug(kTarget, "Got {} cards", msg.cards.size());
+    common::log::debug(app::kTarget, "Got {} cards", msg.cards.size());
 }
 
 void on_system_message(App& app, common::model::ServerSystemMessageKind kind) {
@@ -280,7 +279,7 @@ void NetworkManager::on_server_message(const common::protocol::Packet& incoming)
                 handlers.on(p);
             } else {
                 // A server that sends this is not speaking this protocol: nothing takes effect.
-                common::log::trace(kNetworkTarget, "Dropped {}: no server sends it", P::record_name);
+                common::log::trace(kTarget, "Dropped {}: no server sends it", P::record_name);
             }
         },
         incoming.base());

@@ -27,12 +27,12 @@
 #include "util/clock.h"
 #include "util/fatal.h"
 #include "version.h"
+#include "log_targets.h"
 
 namespace client::network {
 
 namespace {
 
-constexpr std::string_view kTarget = "client::network";
 constexpr std::string_view kProtocolTarget = "common::protocol";
 constexpr std::size_t kReadChunk = 4096;
 

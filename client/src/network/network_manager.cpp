@@ -12,20 +12,19 @@
 #include "log/log.h"
 #include "protocol/codec_protocol.h"
 #include "util/fatal.h"
+#include "log_targets.h"
 
 namespace client::network {
 
 namespace {
 
-constexpr std::string_view kTarget = "client::network";
-
-std::string error_text(int error) { return std::system_category().message(error); }
+std::string system_error_text(int error) { return std::system_category().message(error); }
 
 }  // namespace
 
 NetworkManager::NetworkManager(std::shared_ptr<common::ServiceContainer> container)
     : container_(std::move(container)), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (wake_fd_ < 0) common::fatal("eventfd failed: " + error_text(errno));
+    if (wake_fd_ < 0) common::fatal("eventfd failed: " + system_error_text(errno));
 }
 
 NetworkManager::~NetworkManager() {
@@ -56,7 +55,7 @@ void NetworkManager::write_locked(common::protocol::Packet packet) {
     const bool was_waiting = !outbox_.empty();
     outbox_.push(std::move(frame), now);
     if (const int error = outbox_.flush(*stream_, now)) {
-        common::log::error(kTarget, "Error sending message: {}", error_text(error));
+        common::log::error(kTarget, "Error sending message: {}", system_error_text(error));
         outbox_.clear();
         return;
     }
@@ -80,7 +79,7 @@ bool NetworkManager::flush_outbox() {
     std::lock_guard lock(stream_mutex_);
     if (!stream_) return false;
     if (const int error = outbox_.flush(*stream_, Outbox::Clock::now())) {
-        common::log::error(kTarget, "Error sending message: {}", error_text(error));
+        common::log::error(kTarget, "Error sending message: {}", system_error_text(error));
         outbox_.clear();
         return false;
     }

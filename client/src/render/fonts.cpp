@@ -15,12 +15,11 @@
 #include "render/embedded.h"
 #include "render/renderer.h"
 #include "util/fatal.h"
+#include "log_targets.h"
 
 namespace client::renderer {
 
 namespace {
-
-constexpr std::string_view kTarget = "client::renderer";
 
 // What raylib pads TrueType glyphs with in an atlas, and its simple row packing.
 constexpr int kGlyphPadding = 4;

@@ -7,13 +7,14 @@
 #include "render/gui_layout.h"
 #include "render/renderer.h"
 #include "util/utf8.h"
+#include "render/palette.h"
 
 namespace client::renderer {
 
 namespace {
 
 constexpr std::string_view kFont = "play-30";
-constexpr Color kInk{0x2b, 0x2a, 0x28, 255};
+using palette::kInk;
 constexpr Color kFocusedOutline{0x39, 0x39, 0x42, 255};
 constexpr Color kPlaceholder{0xc1, 0xd0, 0xe8, 255};
 constexpr std::string_view kBullet = "\u2022";

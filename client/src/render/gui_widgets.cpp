@@ -8,12 +8,13 @@
 #include "render/color.h"
 #include "render/gui_layout.h"
 #include "render/renderer.h"
+#include "render/palette.h"
 
 namespace client::renderer {
 
 namespace {
 
-constexpr Color kInk{0x2b, 0x2a, 0x28, 255};
+using palette::kInk;
 constexpr Color kTrack{0, 0, 0, 96};
 constexpr Color kItemSelected{0x0e, 0x96, 0x22, 255};
 constexpr Color kItemTopLeft{0xc0, 0x81, 0x37, 255};

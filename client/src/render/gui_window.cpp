@@ -6,6 +6,7 @@
 #include "render/gui_layout.h"
 #include "render/renderer.h"
 #include "util/fatal.h"
+#include "render/palette.h"
 
 namespace client::renderer {
 
@@ -18,7 +19,7 @@ constexpr Color kBackgroundBottomRight{0xf3, 0xec, 0xdb, 255};
 constexpr Color kEdgeOuter{0x39, 0x39, 0x42, 255};
 constexpr Color kEdgeInner{0xf0, 0xe8, 0xd2, 255};
 constexpr Color kTabFace{0xc0, 0x81, 0x37, 255};
-constexpr Color kInk{0x2b, 0x2a, 0x28, 255};
+using palette::kInk;
 constexpr std::string_view kTitleFont = "play-bold-34";
 constexpr std::string_view kSheet = "gui";
 
@@ -41,7 +42,7 @@ TextureRef piece(Piece which) {
     return tex::Sprite{std::string(kSheet), kPiece, kPiece, 7, static_cast<std::uint16_t>(which)};
 }
 
-Point mouse() {
+Point mouse_point() {
     const Vector2 at = GetMousePosition();
     return {at.x, at.y};
 }
@@ -84,7 +85,7 @@ void draw_tab(RlBackend& rl, Rect tab, const std::optional<std::string>& title) 
 
 // A button piece of the sheet, lit with "select" under the mouse; true when pressed.
 bool window_button(RlBackend& rl, Piece which, Rect at) {
-    const bool hovered = contains(at, mouse());
+    const bool hovered = contains(at, mouse_point());
     if (hovered) {
         rl.hover = true;
         rl.use_shader("select");
@@ -96,7 +97,7 @@ bool window_button(RlBackend& rl, Piece which, Rect at) {
 
 // The title tab: dragging starts with a press in it and ends when the left button goes up.
 void drag_by_tab(RlBackend& rl, AnimatedWindow& window, Rect tab) {
-    const Point pointer = mouse();
+    const Point pointer = mouse_point();
     if (contains(tab, pointer)) {
         rl.hover = true;
         if (IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
@@ -163,7 +164,7 @@ WindowResult gui_render_window(std::string_view name, const std::function<void(R
 
     if (!rl.textures.contains(kSheet))
         common::fatal("Texture gui not found: the window frame needs it");
-    if (contains(drawn, mouse())) rl.hover = true;
+    if (contains(drawn, mouse_point())) rl.hover = true;
     if (!window.minimised) draw_frame(rl, drawn);
 
     const std::optional<float> title_w =

@@ -14,12 +14,12 @@
 #include "render/text_wrap.h"
 #include "rlgl.h"
 #include "util/fatal.h"
+#include "log_targets.h"
 
 namespace client::renderer {
 
 namespace {
 
-constexpr std::string_view kTarget = "client::renderer";
 constexpr std::string_view kFallbackFont = "play-24";
 constexpr std::string_view kUnknownItem = "item_unknown";
 constexpr float kLetterSpacing = 1.0f;

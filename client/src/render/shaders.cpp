@@ -6,12 +6,12 @@
 #include "render/renderer.h"
 #include "render/shaders.h"
 #include "util/fatal.h"
+#include "log_targets.h"
 
 namespace client::renderer {
 
 namespace {
 
-constexpr std::string_view kTarget = "client::renderer";
 constexpr std::string_view kSampler = "tex";
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace packet = common::protocol::packet;
 namespace entry = common::model::market_entry;
 using renderer::GuiEntity;
 
-constexpr Color kInk = palette::kInk;
+using palette::kInk;
 constexpr Color kFrame = palette::kGrey;
 constexpr Color kPaper = palette::kPaper;
 constexpr Color kRowHover{26, 84, 171, 25};

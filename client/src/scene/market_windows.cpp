@@ -11,6 +11,7 @@
 #include "scene/market.h"
 #include "scene/market_layout.h"
 #include "scene/window_widgets.h"
+#include "render/palette.h"
 
 namespace client::scene::market {
 
@@ -19,7 +20,7 @@ namespace {
 namespace packet = common::protocol::packet;
 using renderer::GuiEntity;
 
-constexpr Color kInk{43, 42, 40, 255};
+using palette::kInk;
 constexpr Color kVeil{0, 0, 0, 215};
 constexpr Color kErrorVeil{0, 0, 0, 230};
 constexpr float kWindowButtonLine = 64;

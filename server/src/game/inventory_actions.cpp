@@ -7,6 +7,7 @@
 #include "game/upgrade_rules.h"
 #include "log/log.h"
 #include "reflect/reflect.h"
+#include "log_targets.h"
 
 #include <fmt/format.h>
 
@@ -20,7 +21,6 @@ using namespace common::protocol;
 using common::model::Rarity;
 using common::model::ServerMessageType;
 
-constexpr std::string_view TARGET = "server::game";
 constexpr std::string_view IN_MATCH = "Your deck cannot change during a match";
 
 std::string_view rarity_name(Rarity r) { return common::reflect::enum_name(r); }

@@ -4,6 +4,7 @@
 #include "log/log.h"
 #include "protocol/compact/codec.h"
 #include "protocol/zlib_body.h"
+#include "log_targets.h"
 
 #include <fmt/format.h>
 
@@ -15,8 +16,6 @@ using namespace common::protocol;
 using common::model::MarketError;
 using common::model::ServerMessageType;
 
-constexpr std::string_view TARGET = "server::market";
-
 } // namespace
 
 void Session::send_market_page(const MarketFilter& filter) {
@@ -26,7 +25,7 @@ void Session::send_market_page(const MarketFilter& filter) {
 }
 
 void Session::send_market_error(MarketError error, std::string_view why) {
-    common::log::info(TARGET, "{}: {} ({})", pid_, common::reflect::enum_name(error), why);
+    common::log::info(MARKET_TARGET, "{}: {} ({})", pid_, common::reflect::enum_name(error), why);
     send(packet::MarketError{error});
 }
 
@@ -42,7 +41,7 @@ void Session::on(const packet::MarketSell& p) {
         return;
     }
     int64_t lot = std::get<market::Listed>(outcome).lot_id;
-    common::log::info(TARGET, "{} listed lot {} for {} gold", pid_, lot, p.msg.price);
+    common::log::info(MARKET_TARGET, "{} listed lot {} for {} gold", pid_, lot, p.msg.price);
     for (const auto& leaving : goods_leaving(p.msg.entry, p.msg.q)) send(leaving);
     send(packet::MarketSellOk{common::model::Id::of(market::lot_wire_id(lot))});
     send_market_page(market_filter_);
@@ -57,7 +56,7 @@ void Session::on(const packet::MarketBuy& p) {
     }
     auto& bought = std::get<market::Bought>(outcome);
     const auto& lot = bought.lot;
-    common::log::info(TARGET, "{} bought lot {} from {} for {} gold", pid_, lot.id, lot.seller, lot.price);
+    common::log::info(MARKET_TARGET, "{} bought lot {} from {} for {} gold", pid_, lot.id, lot.seller, lot.price);
     send(packet::MarketBuyOk{});
     send_profile();
     for (const auto& arriving : goods_arriving(lot.entry, lot.q)) send(arriving);

@@ -2,14 +2,11 @@
 
 #include "game/goods_packets.h"
 #include "log/log.h"
+#include "log_targets.h"
 
 #include <fmt/format.h>
 
 namespace server::game {
-
-namespace {
-constexpr std::string_view TARGET = "server::market";
-} // namespace
 
 MarketUpkeep::MarketUpkeep(market::Market& market, OnlineRegistry& online, std::chrono::milliseconds interval)
     : market_(market), online_(online), interval_(interval) {}
@@ -20,7 +17,7 @@ void MarketUpkeep::run_once() {
     try {
         auto done = market_.upkeep();
         for (const auto& lot : done.returned) {
-            common::log::info(TARGET, "Lot {} of {} expired: {} x{} went back", lot.id, lot.seller, lot.good_name, lot.q);
+            common::log::info(MARKET_TARGET, "Lot {} of {} expired: {} x{} went back", lot.id, lot.seller, lot.good_name, lot.q);
             PlayerNotice notice;
             notice.inventory = goods_arriving(lot.entry, lot.q);
             notice.messages.push_back(common::protocol::packet::ServerTitleMessage{
@@ -31,7 +28,7 @@ void MarketUpkeep::run_once() {
         }
     } catch (const std::exception& e) {
         // The next round tries again; what did not commit is still due.
-        common::log::error(TARGET, "Market upkeep failed: {}", e.what());
+        common::log::error(MARKET_TARGET, "Market upkeep failed: {}", e.what());
     }
 }
 

@@ -3,12 +3,9 @@
 #include "log/log.h"
 #include "protocol/compact/codec.h"
 #include "protocol/zlib_body.h"
+#include "log_targets.h"
 
 namespace server::game {
-
-namespace {
-constexpr std::string_view TARGET = "server::game";
-}
 
 common::model::PlayerProfile make_profile(const store::ProfileRow& row, const std::string& key, bool fresh) {
     common::model::PlayerProfile p;

@@ -7,6 +7,7 @@
 #include "log/log.h"
 #include "protocol/codec_protocol.h"
 #include "version.h"
+#include "log_targets.h"
 
 #include <fmt/format.h>
 
@@ -19,7 +20,6 @@ namespace {
 using namespace common::protocol;
 using common::model::ServerMessageType;
 
-constexpr std::string_view TARGET = "server::game";
 // Rows of the leader board.
 constexpr size_t LEADER_ROWS = 100;
 // The client draws a row's place plus one, so the top row carries 0.

@@ -5,6 +5,7 @@
 #include "market/house.h"
 #include "net/address.h"
 #include "store/market_store.h"
+#include "log_targets.h"
 
 #include <chrono>
 #include <optional>
@@ -13,7 +14,6 @@ namespace server::game {
 
 namespace {
 
-constexpr std::string_view TARGET = "server::game";
 // Everyone starts here on the leader board.
 constexpr int64_t STARTING_RATING = 1000;
 

@@ -2,6 +2,7 @@
 
 #include "log/log.h"
 #include "util/clock.h"
+#include "log_targets.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +11,6 @@ namespace server::match {
 
 namespace {
 
-constexpr std::string_view TARGET = "server::match";
 // The delay players see before a bot acts, so their client's animations play.
 constexpr int64_t MIN_DELAY_MS = 600, MAX_DELAY_MS = 1'500;
 // A bot stops thinking this long before its move would time out.

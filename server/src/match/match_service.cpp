@@ -6,6 +6,7 @@
 #include "util/clock.h"
 
 #include "bots/profile.h"
+#include "log_targets.h"
 
 #include <fmt/format.h>
 
@@ -19,8 +20,6 @@ namespace packet = common::protocol::packet;
 using common::model::ServerMessageType;
 using common::model::ServerSystemMessageKind;
 using common::protocol::Packet;
-
-constexpr std::string_view TARGET = "server::match";
 
 template <class... F> struct Overloaded : F... {
     using F::operator()...;

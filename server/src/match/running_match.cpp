@@ -4,6 +4,7 @@
 #include "log/log.h"
 #include "match/rewards.h"
 #include "util/clock.h"
+#include "log_targets.h"
 
 #include <fmt/format.h>
 
@@ -13,7 +14,6 @@ namespace server::match {
 
 namespace {
 
-constexpr std::string_view TARGET = "server::match";
 // The rewards draw from a stream of their own, so they never shift the game's.
 constexpr uint64_t REWARD_STREAM = 0x9e3779b97f4a7c15ull;
 

@@ -14,6 +14,10 @@
 
 namespace server::duel::testing {
 
+// The two players of the tables: A in seat 0, B in seat 1.
+inline const common::model::Id A = common::model::Id::of("A");
+inline const common::model::Id B = common::model::Id::of("B");
+
 namespace fx = common::model::effect;
 namespace ab = common::model::ability;
 using common::model::Tier;

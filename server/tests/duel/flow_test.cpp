@@ -32,8 +32,6 @@ std::vector<Card> deck_of(const CardBook& book, std::vector<std::string> specs) 
 }
 
 const Id MATCH = Id::of("m1");
-const Id A = Id::of("A");
-const Id B = Id::of("B");
 
 // A match between A and B with the test book, both mirrors fed after every step.
 struct Duel {

@@ -14,9 +14,6 @@ namespace ch = common::protocol::change;
 namespace loc = common::model::location;
 using ::testing::HasSubstr;
 
-const Id A = Id::of("A");
-const Id B = Id::of("B");
-
 Card plain() { return make_card("Plain", 3, 1, {CardKind::Human}); }
 
 // A's view after the start of round 1: a1 in A's hand, a2 in A's deck, and

@@ -14,6 +14,7 @@
 #include "render/renderer.h"
 #include "scene/pvp/pvp_scene.h"
 #include "util/clock.h"
+#include "log_targets.h"
 
 namespace client::scene::pvp {
 
@@ -28,7 +29,6 @@ using common::model::Id;
 using common::model::Location;
 using common::model::ServerMessageType;
 
-constexpr std::string_view kTarget = "client::scene::pvp";
 constexpr float kDegreesPerRadian = 57.29578f;
 
 constexpr float kCoinSecondsMin = 1.2f;

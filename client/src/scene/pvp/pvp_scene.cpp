@@ -6,13 +6,13 @@
 #include "app/app.h"
 #include "log/log.h"
 #include "render/renderer.h"
+#include "log_targets.h"
 
 namespace client::scene::pvp {
 
 namespace {
 
 namespace packet = common::protocol::packet;
-constexpr std::string_view kTarget = "client::scene::pvp";
 
 // The packets a match is made of; everything else the dispatch hands over
 // (sale confirmations, search notices, a client's own requests) has no use here.

@@ -13,6 +13,7 @@
 #include "render/renderer.h"
 #include "scene/pvp/pvp_scene.h"
 #include "util/clock.h"
+#include "log_targets.h"
 
 namespace client::scene::pvp {
 
@@ -21,7 +22,6 @@ namespace {
 namespace packet = common::protocol::packet;
 using card::RenderCard;
 
-constexpr std::string_view kTarget = "client::scene::pvp";
 constexpr float kPickUpGrowth = 1.2f;
 constexpr float kHeroScale = 0.8f;
 constexpr float kHeroReturnSeconds = 0.35f;

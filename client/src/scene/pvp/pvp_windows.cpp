@@ -20,6 +20,7 @@
 #include "util/clock.h"
 #include "scene/pvp/pvp_windows.h"
 #include "util/fatal.h"
+#include "log_targets.h"
 
 namespace client::scene::pvp {
 
@@ -29,7 +30,6 @@ namespace packet = common::protocol::packet;
 using renderer::GuiEntity;
 using renderer::RlBackend;
 
-constexpr std::string_view kTarget = "client::scene::pvp";
 constexpr float kChatLine = 32;
 constexpr float kChatMinHeight = 384;
 constexpr Color kBidBarColors[] = {{102, 57, 49, 255}, {91, 51, 44, 255}, {91, 51, 44, 255}, {81, 45, 39, 255}};
