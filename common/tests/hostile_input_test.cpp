@@ -110,7 +110,7 @@ TEST(HostileInput, EveryCutOfEverySampleFails) {
 
 const Bytes kCount2Pow63 = {0xFD, 0, 0, 0, 0, 0, 0, 0, 0x80};
 
-template <class T> std::optional<DecodeError> error_of(std::span<const uint8_t> bytes) {
+template <class T> std::optional<DecodeError> decode_error_of(std::span<const uint8_t> bytes) {
     return compact::decode<T>(bytes).error;
 }
 

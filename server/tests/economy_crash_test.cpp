@@ -24,7 +24,7 @@ namespace entry = common::model::market_entry;
 
 const std::vector<std::string> PLAYERS = {"trader1", "trader2", "trader3", "trader4"};
 
-std::vector<std::string> process_args() {
+std::vector<std::string> traders_server_args() {
     std::vector<std::string> args = {"--assets", fixture_assets().string(), "--house-lots", "0",
                                      "--sign-ups-per-minute", "100"};
     for (const auto& p : PLAYERS) {
@@ -110,7 +110,7 @@ TEST(EconomyCrashTest, KillNineInAStormOfSalesAndBuysLosesAndDoublesNothing) {
     World before;
     std::vector<Trades> trades(PLAYERS.size());
     {
-        ServerProcess server(data.path(), process_args());
+        ServerProcess server(data.path(), traders_server_args());
         uint16_t port = server.wait_port();
         ASSERT_NE(port, 0) << server.error_output();
         for (const auto& pid : PLAYERS) {
@@ -169,7 +169,7 @@ TEST(EconomyCrashTest, KillNineInAStormOfSalesAndBuysLosesAndDoublesNothing) {
     }
 
     // The restarted server serves the same world.
-    ServerProcess again(data.path(), process_args());
+    ServerProcess again(data.path(), traders_server_args());
     uint16_t port = again.wait_port();
     ASSERT_NE(port, 0) << again.error_output();
     store::Database db(data.path() / "server.db");
@@ -188,7 +188,7 @@ TEST(EconomyCrashTest, CraftingAndUpgradesSurviveKillNine) {
     int64_t gold = 0;
     uint64_t raised = 0;
     {
-        ServerProcess server(data.path(), process_args());
+        ServerProcess server(data.path(), traders_server_args());
         uint16_t port = server.wait_port();
         ASSERT_NE(port, 0) << server.error_output();
         TestClient c(port);
@@ -211,7 +211,7 @@ TEST(EconomyCrashTest, CraftingAndUpgradesSurviveKillNine) {
         server.signal(SIGKILL);
         ASSERT_EQ(server.wait_exit(), 128 + SIGKILL);
     }
-    ServerProcess again(data.path(), process_args());
+    ServerProcess again(data.path(), traders_server_args());
     uint16_t port = again.wait_port();
     ASSERT_NE(port, 0) << again.error_output();
     TestClient c(port);

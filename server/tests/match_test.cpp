@@ -645,14 +645,14 @@ TEST_F(MatchTest, APlayerPlaysEveryBotLevelToTheEnd) {
     EXPECT_EQ(count_stakes(), 0);
 }
 
-std::vector<std::string> process_args() {
+std::vector<std::string> quick_match_server_args() {
     return {"--assets", fixture_assets().string(), "--bid-seconds", "5", "--move-seconds", "30"};
 }
 
 TEST(MatchProcessTest, KillNineDuringAMatchGivesBothStakesBackAndChangesNothingElse) {
     TempDir data;
     {
-        ServerProcess server(data.path(), process_args());
+        ServerProcess server(data.path(), quick_match_server_args());
         uint16_t port = server.wait_port();
         ASSERT_NE(port, 0) << server.error_output();
         TestClient ca(port), cb(port);
@@ -674,7 +674,7 @@ TEST(MatchProcessTest, KillNineDuringAMatchGivesBothStakesBackAndChangesNothingE
         server.signal(SIGKILL);
         ASSERT_EQ(server.wait_exit(), 128 + SIGKILL);
     }
-    ServerProcess again(data.path(), process_args());
+    ServerProcess again(data.path(), quick_match_server_args());
     uint16_t port = again.wait_port();
     ASSERT_NE(port, 0) << again.error_output();
     for (const char* pid : {"ann", "bob"}) {

@@ -62,10 +62,10 @@ TEST_F(PersistenceTest, SecondServerOnTheSameDataIsRefused) {
     restart(); // the lock goes with the server that held it
 }
 
-std::vector<std::string> process_args() { return {"--assets", fixture_assets().string(), "--admin", "keeper"}; }
+std::vector<std::string> keeper_server_args() { return {"--assets", fixture_assets().string(), "--admin", "keeper"}; }
 
 int64_t gold_after_restart(const std::filesystem::path& data) {
-    ServerProcess again(data, process_args());
+    ServerProcess again(data, keeper_server_args());
     uint16_t port = again.wait_port();
     if (port == 0) throw std::runtime_error("the server did not come back: " + again.error_output());
     TestClient c(port);
@@ -76,7 +76,7 @@ TEST(PersistenceProcessTest, KillNineLosesNoAnsweredChange) {
     TempDir data;
     int64_t answered = 0;
     {
-        ServerProcess server(data.path(), process_args());
+        ServerProcess server(data.path(), keeper_server_args());
         uint16_t port = server.wait_port();
         ASSERT_NE(port, 0) << server.error_output();
         TestClient c(port);
@@ -98,7 +98,7 @@ TEST(PersistenceProcessTest, KillNineInTheMiddleOfWritesLeavesWholeChanges) {
     int64_t last_seen_gold = 0;
     uint64_t last_seen_cards = 0;
     {
-        ServerProcess server(data.path(), process_args());
+        ServerProcess server(data.path(), keeper_server_args());
         uint16_t port = server.wait_port();
         ASSERT_NE(port, 0) << server.error_output();
         TestClient c(port);
@@ -140,7 +140,7 @@ TEST(PersistenceProcessTest, KillNineInTheMiddleOfWritesLeavesWholeChanges) {
 
 TEST(PersistenceProcessTest, SigtermStopsCleanlyAndClosesConnections) {
     TempDir data;
-    ServerProcess server(data.path(), process_args());
+    ServerProcess server(data.path(), keeper_server_args());
     uint16_t port = server.wait_port();
     ASSERT_NE(port, 0) << server.error_output();
     TestClient c(port);

@@ -192,6 +192,34 @@ Server::Server(fs::path data, std::vector<std::string> extra_args)
 
 std::string Server::log() const { return read_file(data_ / "server.log"); }
 
+int Server::count_lines(const std::string& what, Lines which) const {
+    int count = 0;
+    std::istringstream in(log());
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(what) == std::string::npos) continue;
+        const bool in_packet = line.find(" << ") != std::string::npos;
+        const bool out_packet = line.find(" >> ") != std::string::npos;
+        if (which == Lines::Any || (which == Lines::Received && in_packet) || (which == Lines::Sent && out_packet))
+            ++count;
+    }
+    return count;
+}
+
+::testing::AssertionResult Server::wait_lines(const std::string& what, int count, Lines which,
+                                              std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const int seen = count_lines(what, which);
+        if (seen >= count) return ::testing::AssertionSuccess();
+        if (Clock::now() >= deadline) {
+            const char* kind = which == Lines::Received ? " received" : which == Lines::Sent ? " sent" : "";
+            return ::testing::AssertionFailure() << "the server's log holds " << seen << kind << " " << what
+                                                 << ", not " << count;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
 ::testing::AssertionResult sign_up(const std::string& pid, const std::string& key, const std::string& name) {
     try {
         server::testing::TestClient connection(63444);

@@ -57,6 +57,14 @@ class Server {
     void kill_now() { process_.kill_now(); }
     std::string log() const;  // this run's server.log
 
+    // Which lines count: any holding the text, or only records of packets that came in or went out.
+    enum class Lines { Any, Received, Sent };
+    // Lines of the log holding `what`.
+    int count_lines(const std::string& what, Lines which = Lines::Any) const;
+    // Waits until the log holds `what` on at least `count` lines.
+    ::testing::AssertionResult wait_lines(const std::string& what, int count, Lines which = Lines::Any,
+                                          std::chrono::milliseconds timeout = 15s) const;
+
   private:
     fs::path data_;
     std::vector<std::string> extra_args_;
@@ -164,6 +172,8 @@ class Scenario : public ::testing::Test {
 // when it has no configuration.
 constexpr int kScreenW = 1336;
 constexpr int kScreenH = 900;
+// The main menu's entry titles start at x 360, after their icons.
+constexpr int kMenuTitleX = 360;
 // Long enough for a few frames of the slowest client build to show a change.
 constexpr auto kSettle = 1500ms;
 

@@ -26,38 +26,15 @@ using common::model::Rarity;
 class E2eEconomy : public Scenario {};
 
 constexpr int kW = 1920, kH = 1080;
-constexpr int kMenuTitleX = 360;
 constexpr int kMarketRow = 250 + 100 + 35;
 constexpr int kInventoryRow = 250 + 100 + 70 + 35;
 
-int server_lines(Server& server, const std::string& what, bool received) {
-    int count = 0;
-    std::istringstream in(server.log());
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(what) == std::string::npos) continue;
-        const bool in_packet = line.find(" << ") != std::string::npos;
-        const bool out_packet = line.find(" >> ") != std::string::npos;
-        if (received ? in_packet : out_packet) ++count;
-    }
-    return count;
-}
-
 // Waits for the server to have received (or sent) `what` at least `count` times.
-::testing::AssertionResult server_saw(Server& server, const std::string& what, int count, bool received,
-                                      std::chrono::seconds timeout = 15s) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (server_lines(server, what, received) >= count) return ::testing::AssertionSuccess();
-        std::this_thread::sleep_for(100ms);
-    }
-    return ::testing::AssertionFailure() << (received ? "received " : "sent ") << server_lines(server, what, received)
-                                         << " " << what << ", not " << count;
-}
 ::testing::AssertionResult received(Server& server, const std::string& what, int count) {
-    return server_saw(server, what, count, true);
+    return server.wait_lines(what, count, Server::Lines::Received);
 }
 ::testing::AssertionResult sent(Server& server, const std::string& what, int count) {
-    return server_saw(server, what, count, false);
+    return server.wait_lines(what, count, Server::Lines::Sent);
 }
 
 // Grabs the window until `shows` holds; the last picture either way.
@@ -263,12 +240,12 @@ TEST_F(E2eEconomy, DeckMovesACraftAndAnUpgradeAreKeptAcrossARestart) {
     client.click(kTry.x, kTry.y);
     ASSERT_TRUE(received(server, "RequestUpgradeCard(", 1));
     ASSERT_TRUE(sent(server, "ResponseUpgradeCard", 2)) << "the chance, then success or failure";
-    const bool upgraded = server_lines(server, "ResponseUpgradeCardSuccess", false) > 0;
+    const bool upgraded = server.count_lines("ResponseUpgradeCardSuccess", Server::Lines::Sent) > 0;
     client.move(kAway.x, kAway.y);
     std::this_thread::sleep_for(500ms);
     shot(client, std::string("7-upgrade-") + (upgraded ? "succeeded" : "failed"));
     client.key("Escape");
-    EXPECT_EQ(server_lines(server, "InventoryClearDeck", true), 0) << "NO emptied the deck";
+    EXPECT_EQ(server.count_lines("InventoryClearDeck", Server::Lines::Received), 0) << "NO emptied the deck";
 
     // What the server keeps.
     client.stop();
@@ -375,7 +352,7 @@ TEST_F(E2eEconomy, BuyFromTheHouseSellACardAndAnotherPlayerBuysIt) {
     Client& buyer = start_client();
     ASSERT_TRUE(buyer.wait_for_state("MainMenu", 120s)) << buyer.diagnostics();
     open_from_menu(buyer, kMarketRow, "Market");
-    const int requests = server_lines(server, "MarketRequest", true);
+    const int requests = server.count_lines("MarketRequest", Server::Lines::Received);
     buyer.click(kSellerHeader.x, kSellerHeader.y);
     ASSERT_TRUE(received(server, "MarketRequest", requests + 1));
     buyer.move(kAway.x, kAway.y);

@@ -11,7 +11,6 @@ namespace {
 
 // Main menu rows: Battle is the first entry, its title from x 360; sub-menus
 // draw bare titles from x 250, a row with a description 90 pixels tall.
-constexpr int kMenuTitleX = 360;
 constexpr int kBattleY = 285;
 constexpr int kSubTitleX = 280;
 constexpr int kVersusBotY = 430 + 35;

@@ -15,7 +15,7 @@ class E2eRejoin : public Scenario {};
 
 // A move long enough for the client to die, start again and be looked at
 // within the player's own move, so that no time-out changes the table.
-const std::vector<std::string> kMatchOptions{"--bot-delay-ms", "0", "--move-seconds", "90",
+const std::vector<std::string> kLongMoveOptions{"--bot-delay-ms", "0", "--move-seconds", "90",
                                              "--bid-seconds",  "20"};
 
 // The round ability window opens with every round dealt, the replayed one
@@ -48,7 +48,7 @@ Picture settled(Client& client) {
 }
 
 TEST_F(E2eRejoin, AClientKilledMidMatchIsBackAtTheSameTableAndFinishesIt) {
-    start_server(kMatchOptions);
+    start_server(kLongMoveOptions);
     const std::vector<std::string> credentials{"pid=rejoiner", "key=rejoiner-key"};
     Client* client = &start_signed_in("rejoiner", "rejoiner-key", "Rejoiner");
     {

@@ -13,30 +13,8 @@ namespace {
 
 class E2eScreens : public Scenario {};
 
-// Lines of the server's log holding `what`; with `received`, only the records of packets that came in.
-int server_lines(Server& server, const std::string& what, bool received) {
-    int count = 0;
-    std::istringstream in(server.log());
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(what) != std::string::npos && (!received || line.find(" << ") != std::string::npos)) ++count;
-    }
-    return count;
-}
-
-// Waits until the server's log holds `what` on at least `count` lines.
-bool wait_server_log(Server& server, const std::string& what, int count, std::chrono::seconds timeout = 10s,
-                     bool received = false) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (server_lines(server, what, received) >= count) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
-
 // Main menu rows: entries start at y 250, 70 pixels apart, and the first one
 // is 100 pixels tall for its sub-text; the titles start at x 322, after the icon.
-constexpr int kMenuTitleX = 360;
 int menu_row_centre(int entry) { return entry == 0 ? 285 : 250 + 100 + (entry - 1) * 70 + 35; }
 constexpr int kLeaders = 3, kShowroom = 4, kOptions = 5;
 // Sub-menus draw bare titles from x 250; a row with a description takes 90 pixels.
@@ -63,10 +41,10 @@ TEST_F(E2eScreens, SignUpThroughTheSignInWindow) {
     client.click(kInputX, kKeyY);
     client.type("newcomer-key");
     // Without a name Login sends nothing.
-    const int handshakes = server_lines(server, "HandshakeRequest", true);
+    const int handshakes = server.count_lines("HandshakeRequest", Server::Lines::Received);
     client.click(kInputX, kLoginY);
     std::this_thread::sleep_for(kSettle);
-    EXPECT_EQ(server_lines(server, "HandshakeRequest", true), handshakes) << "sent without a name";
+    EXPECT_EQ(server.count_lines("HandshakeRequest", Server::Lines::Received), handshakes) << "sent without a name";
     EXPECT_TRUE(client.wait_for_state("AuthRequired", 0ms)) << "left the sign-in screen";
 
     client.click(kInputX, kNameY);
@@ -100,7 +78,7 @@ TEST_F(E2eScreens, MainMenuShowsTheProfileAndOpensTheLeaderBoard) {
     constexpr std::uint32_t paper = 0xf0e8d2;
     const std::size_t mark = client.log().size();
     client.click(kMenuTitleX, menu_row_centre(kLeaders));
-    ASSERT_TRUE(wait_server_log(*server_, "LeaderBoardRequest", 1, 10s, true)) << "no LeaderBoardRequest reached the server";
+    ASSERT_TRUE(server_->wait_lines("LeaderBoardRequest", 1, Server::Lines::Received)) << "no LeaderBoardRequest reached the server";
     std::this_thread::sleep_for(kSettle);
     shot(client, "2-leader-board");
     EXPECT_GT(client.grab().count_colour(board, paper), 600 * 800 / 4) << "no leader board window";
@@ -222,7 +200,7 @@ TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     const auto buttons = runs_of(overlay, 384 + 8, 0x1a54ab);
     ASSERT_EQ(buttons.size(), 2u) << "the admin row shows no two buttons";
     client.click((buttons[1].first + buttons[1].second) / 2, 384 + 24);
-    ASSERT_TRUE(wait_server_log(*server_, "granted themselves 10000 gold", 1)) << server_->log();
+    ASSERT_TRUE(server_->wait_lines("granted themselves 10000 gold", 1)) << server_->log();
     std::this_thread::sleep_for(500ms);
     shot(client, "4-gold-granted");
 
@@ -262,7 +240,7 @@ TEST_F(E2eScreens, PlayerSearchesCancelBackToTheMainMenu) {
         client.click(kSubTitleX, search.row_y + 35);
         step = client.wait_for_state(search.name, 10s, step.end);
         ASSERT_TRUE(step) << client.diagnostics();
-        EXPECT_TRUE(wait_server_log(*server_, search.request, 1, 10s, true))
+        EXPECT_TRUE(server_->wait_lines(search.request, 1, Server::Lines::Received))
             << "no " << search.request << " reached the server";
         std::this_thread::sleep_for(kSettle);
         shot(client, std::to_string(cancelled + 1) + "-searching-" + search.name);
@@ -273,7 +251,7 @@ TEST_F(E2eScreens, PlayerSearchesCancelBackToTheMainMenu) {
         ASSERT_TRUE(back) << client.diagnostics();
         EXPECT_EQ(back.groups[1], search.name);
         ++cancelled;
-        EXPECT_TRUE(wait_server_log(*server_, "GameCancelSearch", cancelled, 10s, true))
+        EXPECT_TRUE(server_->wait_lines("GameCancelSearch", cancelled, Server::Lines::Received))
             << "no GameCancelSearch reached the server";
         std::this_thread::sleep_for(500ms);
     }
