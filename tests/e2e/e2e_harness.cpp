@@ -297,6 +297,30 @@ Client::Found Client::wait_for_state(const std::string& state, std::chrono::mill
     return wait_for(R"(DEBUG client::app\] State (\S+) -> )" + regex_escape(state) + "\n", timeout, from);
 }
 
+::testing::AssertionResult Client::wait_notices_gone(std::size_t from, int shown, std::chrono::milliseconds timeout) {
+    const auto count = [](const std::string& text, std::size_t at, const std::string& what) {
+        int n = 0;
+        for (at = text.find(what, at); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const std::string text = log();
+        const int appeared = count(text, from, "] Notice shown: ");
+        const int gone = count(text, from, "] Notice gone: ");
+        if (appeared >= shown && gone >= appeared) {
+            // The frame drawn without it reaches the window a moment later.
+            std::this_thread::sleep_for(200ms);
+            return ::testing::AssertionSuccess();
+        }
+        if (Clock::now() >= deadline || !running()) {
+            return ::testing::AssertionFailure() << appeared << " notices appeared (" << shown << " expected), "
+                                                 << gone << " of them went";
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 ::testing::AssertionResult Client::find_window(std::chrono::milliseconds timeout) {
     const std::string command =
         "xdotool search --onlyvisible --pid " + std::to_string(process_.pid()) + " --name '^Brasswick$' 2>/dev/null";
@@ -388,6 +412,35 @@ Picture Client::grab() {
     XCloseDisplay(display);
     if (picture.pixels.empty()) throw std::runtime_error("could not read the window's pixels");
     return picture;
+}
+
+std::optional<Picture> Client::wait_picture(const std::function<bool(const Picture&)>& shows,
+                                            std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        Picture picture = grab();
+        if (shows(picture)) return picture;
+        if (Clock::now() >= deadline || !running()) return std::nullopt;
+        std::this_thread::sleep_for(150ms);
+    }
+}
+
+// Three grabs 300 ms apart that differ in fewer than a few pixels span more
+// than one frame of a slow client, so a running animation shows between them.
+Picture Client::settled(std::optional<Rect> area, std::chrono::milliseconds timeout) {
+    constexpr int kAlikeGrabs = 3;
+    constexpr int kStrayPixels = 8;
+    const auto deadline = Clock::now() + timeout;
+    Picture last = grab();
+    const Rect watched = area.value_or(Rect{0, 0, last.width, last.height});
+    int alike = 1;
+    while (alike < kAlikeGrabs && Clock::now() < deadline && running()) {
+        std::this_thread::sleep_for(300ms);
+        Picture next = grab();
+        alike = next.count_changed(last, watched) < kStrayPixels ? alike + 1 : 1;
+        last = std::move(next);
+    }
+    return last;
 }
 
 void Client::screenshot(const std::string& scenario, const std::string& step) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -114,6 +115,11 @@ class Client {
     // The log offset after the state change to `state` ("MainMenu", "SearchBotGame(Epic)").
     Found wait_for_state(const std::string& state, std::chrono::milliseconds timeout, std::size_t from = 0);
 
+    // Waits until at least `shown` notices appeared after log byte `from` and
+    // every notice that appeared since has gone from the screen.
+    ::testing::AssertionResult wait_notices_gone(std::size_t from, int shown = 1,
+                                                 std::chrono::milliseconds timeout = 20s);
+
     // The program's window, found with xdotool by its title and process id.
     ::testing::AssertionResult find_window(std::chrono::milliseconds timeout = 30s);
     unsigned long window() const { return window_; }
@@ -128,6 +134,14 @@ class Client {
     void type(const std::string& text);
 
     Picture grab();
+    // Grabs the window until `shows` holds, up to `timeout`: the picture that
+    // showed it, or none.
+    std::optional<Picture> wait_picture(const std::function<bool(const Picture&)>& shows,
+                                        std::chrono::milliseconds timeout = 15s);
+    // The window once `area` (all of it by default) has stopped changing: the
+    // same in grabs spread over more than the slowest frame, or the last grab
+    // after `timeout` for a screen that never rests.
+    Picture settled(std::optional<Rect> area = std::nullopt, std::chrono::milliseconds timeout = 8s);
     // Saves a picture of the window as <screenshots>/<scenario>-<step>.png.
     void screenshot(const std::string& scenario, const std::string& step);
     // Saves a picture of the window as `file`; false when `import` fails.
@@ -174,6 +188,9 @@ constexpr int kScreenW = 1336;
 constexpr int kScreenH = 900;
 // The main menu's entry titles start at x 360, after their icons.
 constexpr int kMenuTitleX = 360;
+// The gold, rating and name line at the top left.
+constexpr Rect kStatusRow{10, 8, 700, 30};
+inline bool shows_status_row(const Picture& picture) { return picture.count_colour(kStatusRow, 0xffffff, 40) > 150; }
 // Long enough for a few frames of the slowest client build to show a change.
 constexpr auto kSettle = 1500ms;
 

@@ -27,7 +27,7 @@ TEST_F(E2eNetwork, FirstStartCachesTheBundleAndTheSecondStartReusesIt) {
     const auto served = first.wait_for(R"(Server assets crc (\d+)\n)", 60s);
     ASSERT_TRUE(served) << "the server sent no bundle";
     ASSERT_TRUE(first.wait_for_state("MainMenu", 120s)) << first.diagnostics();
-    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(first.wait_picture(shows_status_row).has_value()) << "no gold, rating and name line";
     shot(first, "1-main-menu");
 
     const std::uint32_t server_crc = static_cast<std::uint32_t>(std::stoull(served.groups[1]));
@@ -53,7 +53,7 @@ TEST_F(E2eNetwork, FirstStartCachesTheBundleAndTheSecondStartReusesIt) {
     Client& second = start_client();
     ASSERT_TRUE(second.wait_for("Assets crc " + std::to_string(server_crc) + "\n", 60s)) << second.diagnostics();
     ASSERT_TRUE(second.wait_for_state("MainMenu", 120s)) << second.diagnostics();
-    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(second.wait_picture(shows_status_row).has_value()) << "no gold, rating and name line";
     shot(second, "2-main-menu-from-cache");
     EXPECT_EQ(second.log().find("Server assets crc"), std::string::npos) << "the bundle was sent again";
     EXPECT_EQ(fs::last_write_time(bundle), bundle_written);
@@ -68,21 +68,22 @@ TEST_F(E2eNetwork, ReconnectsWhenTheServerComesBack) {
     ASSERT_TRUE(client.wait_for("Force disconnected", 30s, before)) << client.diagnostics();
     const auto lost = client.wait_for_state("MainLoading", 30s, before);
     ASSERT_TRUE(lost) << client.diagnostics();
-    std::this_thread::sleep_for(kSettle);
-    shot(client, "1-reconnecting");
     // The loader's veil darkens the whole screen.
-    const Picture reconnecting = client.grab();
+    constexpr Rect icons{250, 360, 48, 400};
+    const auto veiled = [&](const Picture& p) { return p.count_colour(icons, 0x000000, 48) > 48 * 400 * 9 / 10; };
+    const Picture reconnecting = client.wait_picture(veiled, 5s).value_or(client.grab());
+    shot(client, "1-reconnecting");
 
     ASSERT_TRUE(server_->start());
     ASSERT_TRUE(client.wait_for("Reconnecting", 30s, before)) << client.diagnostics();
     const auto back = client.wait_for_state("MainMenu", 60s, lost.end);
     ASSERT_TRUE(back) << client.diagnostics();
     EXPECT_EQ(back.groups[1], "MainLoading");
-    std::this_thread::sleep_for(kSettle);
-    shot(client, "2-back-in-main-menu");
     // The menu's icons stand where the loader's veil left only darkness.
-    constexpr Rect icons{250, 360, 48, 400};
-    EXPECT_GT(client.grab().count_changed(reconnecting, icons), 48 * 400 / 10) << "no menu after reconnecting";
+    const auto menu_back = [&](const Picture& p) { return p.count_changed(reconnecting, icons) > 48 * 400 / 10; };
+    const bool icons_shown = client.wait_picture(menu_back).has_value();
+    shot(client, "2-back-in-main-menu");
+    EXPECT_TRUE(icons_shown) << "no menu after reconnecting";
 }
 
 }  // namespace

@@ -127,11 +127,13 @@ Played Driver::play_to_the_end(int cards_a_round, const Shots& shots) {
         client_.key("space");
     };
     for (;;) {
+        const std::size_t before = at_;
         const auto next = client_.wait_for(kMatchRecord, 90s, at_);
         if (!next) break;
         at_ = next.end;
         const std::string& event = next.groups[4];
         if (event == "GameFinished") {
+            before_finish_ = before;
             played.finished = true;
             break;
         }
@@ -177,9 +179,13 @@ bool Driver::play_cards_then_stop(int cards) {
     }
 }
 
-// Notices live three seconds.
-void Driver::let_notices_pass() {
-    std::this_thread::sleep_for(3500ms);
+// The outcome's notice is posted before the end is applied, and shown at the
+// next frame; the others still flying go with it.
+::testing::AssertionResult Driver::let_notices_pass() {
+    if (!client_.wait_for(R"(\] Notice gone: (YOU WON !|Draw!|You lost ;\())", 20s, before_finish_)) {
+        return ::testing::AssertionFailure() << "the outcome's notice never went";
+    }
+    return client_.wait_notices_gone(before_finish_);
 }
 
 int Driver::final_title_pixels() {

@@ -42,8 +42,8 @@ class Driver {
     // acting on it. False when the round ends first.
     bool play_cards_then_stop(int cards);
 
-    // A moment for the outcome's notices to fly off the final window.
-    void let_notices_pass();
+    // Waits until the outcome's notice has flown off the final window.
+    ::testing::AssertionResult let_notices_pass();
     // Pixels of the outcome's colours (won, lost, draw) in the final window's title.
     int final_title_pixels();
     bool leave_by_main_menu_button();
@@ -57,6 +57,7 @@ class Driver {
     Client& client_;
     std::string player_id_;
     std::size_t at_ = 0;      // log offset read so far
+    std::size_t before_finish_ = 0; // log offset before the match's end was applied
     std::string first_mover_; // of the match, from its start
 };
 

@@ -49,7 +49,7 @@ TEST_F(E2ePvp, AMatchAgainstEachBotLevelIsPlayedToTheFinalWindow) {
         EXPECT_EQ(played.cards_sent, played.cards_played) << "a card went more than once";
         if (pictures) {
             EXPECT_GE(played.cards_played, 3) << "cards dragged onto the row were not played";
-            driver.let_notices_pass();
+            EXPECT_TRUE(driver.let_notices_pass());
             shot(client, "4-final");
             EXPECT_GT(driver.final_title_pixels(), 500) << "no outcome in the final window's title";
         } else {
@@ -59,7 +59,7 @@ TEST_F(E2ePvp, AMatchAgainstEachBotLevelIsPlayedToTheFinalWindow) {
         ASSERT_TRUE(pictures ? driver.leave_by_main_menu_button() : driver.leave_by_escape())
             << client.diagnostics();
     }
-    std::this_thread::sleep_for(kSettle);
+    EXPECT_TRUE(client.wait_picture(shows_status_row).has_value()) << "no main menu after the matches";
     shot(client, "5-main-menu");
     EXPECT_EQ(server_->log().find("ran out of time"), std::string::npos)
         << "a move of the player was missed";

@@ -75,7 +75,7 @@ TEST_F(E2eRejoin, AClientKilledMidMatchIsBackAtTheSameTableAndFinishesIt) {
     const pvp::Played played = driver.play_to_the_end(1, {});
     ASSERT_TRUE(played.finished) << client->diagnostics();
     EXPECT_GE(played.cards_played, 1) << "no card of the player went after the restart";
-    driver.let_notices_pass();
+    EXPECT_TRUE(driver.let_notices_pass());
     shot(*client, "3-final");
     EXPECT_GT(driver.final_title_pixels(), 500) << "no outcome in the final window's title";
     EXPECT_NE(server_->log().find("is back"), std::string::npos);

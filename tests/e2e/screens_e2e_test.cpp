@@ -20,8 +20,6 @@ constexpr int kLeaders = 3, kShowroom = 4, kOptions = 5;
 // Sub-menus draw bare titles from x 250; a row with a description takes 90 pixels.
 constexpr int kSubTitleX = 280;
 
-// The gold, rating and name line at the top left.
-constexpr Rect kStatusRow{10, 8, 700, 30};
 constexpr std::uint32_t kWhite = 0xffffff;
 
 // The sign-in window: 400 x 280 centred, three inputs 48 pixels apart, Login below.
@@ -33,7 +31,7 @@ TEST_F(E2eScreens, SignUpThroughTheSignInWindow) {
     Server& server = start_server();
     Client& client = start_client();
     ASSERT_TRUE(client.wait_for_state("AuthRequired", 120s)) << "a client without a key must be asked to sign in";
-    std::this_thread::sleep_for(kSettle);  // the window's pop-up animation
+    client.settled();  // the window's pop-up animation
     shot(client, "1-sign-in");
 
     client.click(kInputX, kPidY);
@@ -55,9 +53,9 @@ TEST_F(E2eScreens, SignUpThroughTheSignInWindow) {
     const auto menu = client.wait_for_state("MainMenu", 60s, mark);
     ASSERT_TRUE(menu) << client.diagnostics();
     EXPECT_EQ(menu.groups[1], "AuthRequired");
-    std::this_thread::sleep_for(kSettle);
+    const bool status_shown = client.wait_picture(shows_status_row).has_value();
     shot(client, "3-main-menu");
-    EXPECT_GT(client.grab().count_colour(kStatusRow, kWhite, 40), 150) << "no gold, rating and name line";
+    EXPECT_TRUE(status_shown) << "no gold, rating and name line";
 
     const auto cfg = nlohmann::json::parse(read_file(client.work_dir() / "cfg"), nullptr, false);
     ASSERT_FALSE(cfg.is_discarded());
@@ -69,9 +67,9 @@ TEST_F(E2eScreens, SignUpThroughTheSignInWindow) {
 
 TEST_F(E2eScreens, MainMenuShowsTheProfileAndOpensTheLeaderBoard) {
     Client& client = start_signed_in("leader_one", "leader-key", "Lead");
-    std::this_thread::sleep_for(kSettle);
+    const bool status_shown = client.wait_picture(shows_status_row).has_value();
     shot(client, "1-main-menu");
-    EXPECT_GT(client.grab().count_colour(kStatusRow, kWhite, 40), 150) << "no gold, rating and name line";
+    EXPECT_TRUE(status_shown) << "no gold, rating and name line";
 
     // A 600 x 800 window in the middle, its panel in the leader board's paper colour.
     constexpr Rect board{kScreenW / 2 - 300, kScreenH / 2 - 400, 600, 800};
@@ -79,14 +77,16 @@ TEST_F(E2eScreens, MainMenuShowsTheProfileAndOpensTheLeaderBoard) {
     const std::size_t mark = client.log().size();
     client.click(kMenuTitleX, menu_row_centre(kLeaders));
     ASSERT_TRUE(server_->wait_lines("LeaderBoardRequest", 1, Server::Lines::Received)) << "no LeaderBoardRequest reached the server";
-    std::this_thread::sleep_for(kSettle);
+    const bool board_shown =
+        client.wait_picture([&](const Picture& p) { return p.count_colour(board, paper) > 600 * 800 / 4; }).has_value();
     shot(client, "2-leader-board");
-    EXPECT_GT(client.grab().count_colour(board, paper), 600 * 800 / 4) << "no leader board window";
+    EXPECT_TRUE(board_shown) << "no leader board window";
 
     client.key("Escape");
-    std::this_thread::sleep_for(kSettle);
+    const bool board_gone =
+        client.wait_picture([&](const Picture& p) { return p.count_colour(board, paper) < 1000; }).has_value();
     shot(client, "3-leader-board-closed");
-    EXPECT_LT(client.grab().count_colour(board, paper), 1000) << "the leader board stayed open";
+    EXPECT_TRUE(board_gone) << "the leader board stayed open";
     EXPECT_EQ(client.log().find("State MainMenu ->", mark), std::string::npos) << "the leader board changed the state";
 }
 
@@ -94,7 +94,6 @@ TEST_F(E2eScreens, ShowroomSwitchesOneCardsRarity) {
     Client& client = start_signed_in("collector", "collector-key", "Collector");
     client.click(kMenuTitleX, menu_row_centre(kShowroom));
     ASSERT_TRUE(client.wait_for_state("Wiki", 10s)) << client.diagnostics();
-    std::this_thread::sleep_for(kSettle);
     const auto away = [&] {
         client.move(kScreenW - 40, kScreenH - 60);
         std::this_thread::sleep_for(kSettle);
@@ -164,22 +163,25 @@ std::vector<std::pair<int, int>> runs_of(const Picture& p, int y, std::uint32_t 
 TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     start_server({"--admin", "boss"});
     Client& client = start_signed_in("boss", "boss-key-1", "Boss");
-    std::this_thread::sleep_for(3500ms);  // the welcome notice flies away
+    // The welcome notice flies over the status row.
+    EXPECT_TRUE(client.wait_for("\\] Notice gone: Welcome", 20s));
+    EXPECT_TRUE(client.wait_notices_gone(0));
     const Picture menu_before = client.grab();
     client.click(kMenuTitleX, menu_row_centre(kOptions));
     ASSERT_TRUE(client.wait_for_state("Options", 10s)) << client.diagnostics();
     client.move(kScreenW - 40, kScreenH - 60);
-    std::this_thread::sleep_for(kSettle);
-    shot(client, "1-options");
-
     // Volume starts at 0.3 of the track; dragging the knob 100 pixels right makes it 0.8.
-    const Picture start = client.grab();
-    const int knob = knob_x(start);
+    const auto knob_near = [](int x, int tolerance) {
+        return [=](const Picture& p) { return std::abs(knob_x(p) - x) <= tolerance; };
+    };
+    client.wait_picture(knob_near(488 + 60, 8));
+    shot(client, "1-options");
+    const int knob = knob_x(client.grab());
     EXPECT_NEAR(knob, 488 + 60, 8) << "volume knob not at 0.3";
     if (knob > 0) {
         client.drag(knob, 158, knob + 100, 158);
         client.move(kScreenW - 40, kScreenH - 60);
-        std::this_thread::sleep_for(kSettle);
+        client.wait_picture(knob_near(488 + 160, 10));
         shot(client, "2-volume-moved");
         EXPECT_NEAR(knob_x(client.grab()), 488 + 160, 10) << "the knob did not follow the drag";
     }
@@ -188,8 +190,10 @@ TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     const Picture no_overlay = client.grab();
     client.click(488 + 30, 256 + 30);
     client.move(kScreenW - 40, kScreenH - 60);
-    std::this_thread::sleep_for(kSettle);
-    const Picture overlay = client.grab();
+    const auto overlay_shown = [&](const Picture& p) {
+        return p.count_changed(no_overlay, {0, 0, 600, 175}, 12) > 600 * 175 / 2;
+    };
+    const Picture overlay = client.wait_picture(overlay_shown).value_or(client.grab());
     shot(client, "3-debug-overlay");
     EXPECT_GT(overlay.count_changed(no_overlay, {0, 0, 600, 175}, 12), 600 * 175 / 2) << "no debug box";
     EXPECT_LT(overlay.count_changed(no_overlay, {650, 0, 600, 100}, 12), 600) << "more than the box changed";
@@ -199,6 +203,7 @@ TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     // their faces are #1a54ab, a line above the labels.
     const auto buttons = runs_of(overlay, 384 + 8, 0x1a54ab);
     ASSERT_EQ(buttons.size(), 2u) << "the admin row shows no two buttons";
+    const std::size_t before_grant = client.log().size();
     client.click((buttons[1].first + buttons[1].second) / 2, 384 + 24);
     ASSERT_TRUE(server_->wait_lines("granted themselves 10000 gold", 1)) << server_->log();
     std::this_thread::sleep_for(500ms);
@@ -207,16 +212,19 @@ TEST_F(E2eScreens, OptionsVolumeDebugOverlayAndAdminGold) {
     // The overlay off again, so that it does not cover the main menu's status row.
     client.click(488 + 30, 256 + 30);
     client.move(kScreenW - 40, kScreenH - 60);
-    std::this_thread::sleep_for(kSettle);
-    EXPECT_LT(client.grab().count_changed(no_overlay, {0, 0, 600, 120}, 12), 600 * 120 / 10)
-        << "the debug box stayed after unchecking";
+    const auto overlay_gone = [&](const Picture& p) {
+        return p.count_changed(no_overlay, {0, 0, 600, 120}, 12) < 600 * 120 / 10;
+    };
+    EXPECT_TRUE(client.wait_picture(overlay_gone).has_value()) << "the debug box stayed after unchecking";
 
     client.click(100, 35);  // Back
     ASSERT_TRUE(client.wait_for_state("MainMenu", 10s));
     client.move(kScreenW - 40, kScreenH - 60);
-    std::this_thread::sleep_for(3500ms);  // the grant's notice flies away
+    EXPECT_TRUE(client.wait_notices_gone(before_grant));  // the grant's notice flies over the status row
+    const auto more_gold = [&](const Picture& p) { return p.count_changed(menu_before, kStatusRow, 60) > 20; };
+    const bool gold_changed = client.wait_picture(more_gold).has_value();
     shot(client, "5-main-menu-with-more-gold");
-    EXPECT_GT(client.grab().count_changed(menu_before, kStatusRow, 60), 20) << "the gold shown did not change";
+    EXPECT_TRUE(gold_changed) << "the gold shown did not change";
 }
 
 // A search for another player waits in the server's queue until it is taken

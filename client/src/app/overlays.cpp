@@ -3,6 +3,8 @@
 
 #include "app/app.h"
 #include "app/overlays.h"
+#include "log/log.h"
+#include "log_targets.h"
 #include "network/network_manager.h"
 #include "render/renderer.h"
 
@@ -79,13 +81,19 @@ void App::advance_notices(float dt) {
             const Point size = rl.get_text_size(request.text, "play-74");
             const bool right_corner = (renderer::random_u32() & 1u) != 0;
             Notice notice = overlay::make_notice(std::move(request), size, rl.screen, right_corner, now);
+            common::log::debug(kTarget, "Notice shown: {}", notice.text);
             std::lock_guard notices_lock(notices_mutex_);
             notices_.insert_or_assign(common::model::Id::random().text, std::move(notice));
         }
     }
     std::lock_guard lock(notices_mutex_);
     for (auto it = notices_.begin(); it != notices_.end();) {
-        it = overlay::step_notice(it->second, now, dt) ? std::next(it) : notices_.erase(it);
+        if (overlay::step_notice(it->second, now, dt)) {
+            ++it;
+        } else {
+            common::log::debug(kTarget, "Notice gone: {}", it->second.text);
+            it = notices_.erase(it);
+        }
     }
 }
 
