@@ -291,3 +291,30 @@ template <class T> DecodeResult<T> decode(std::span<const uint8_t> bytes) {
 }
 
 } // namespace common::protocol::compact
+
+// Compiled once, in codec_instances.cpp: the packet and the records sent whole
+// (the bundle, an inventory, a market page), which every file that encodes or
+// decodes them would otherwise instantiate again.
+namespace common::protocol {
+struct Packet;
+struct MarketLot;
+} // namespace common::protocol
+namespace common::model {
+struct AssetsFile;
+struct PlayerInventory;
+} // namespace common::model
+
+#define BW_COMPACT_INSTANCES(PREFIX, T)                                                            \
+    PREFIX template void put(SizeCounter&, const T&);                                              \
+    PREFIX template void put(Writer&, const T&);                                                   \
+    PREFIX template void get(Reader&, T&);                                                         \
+    PREFIX template size_t encoded_size(const T&);                                                 \
+    PREFIX template std::vector<uint8_t> encode(const T&);                                         \
+    PREFIX template DecodeResult<T> decode<T>(std::span<const uint8_t>);
+
+namespace common::protocol::compact {
+BW_COMPACT_INSTANCES(extern, Packet)
+BW_COMPACT_INSTANCES(extern, model::AssetsFile)
+BW_COMPACT_INSTANCES(extern, model::PlayerInventory)
+BW_COMPACT_INSTANCES(extern, std::vector<MarketLot>)
+} // namespace common::protocol::compact
