@@ -24,9 +24,12 @@
 #include <thread>
 #include <vector>
 
+// A private copy, one for all the files compiled together with this one.
+#ifndef STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -48,6 +51,7 @@
 #include "util/clock.h"
 #include "whole_run_container.h"
 
+namespace pvp_window_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -623,3 +627,4 @@ TEST_F(WindowClientPvp, FinalWindowButtonsAndEscapeLeaveTheMatch) {
 }
 
 }  // namespace
+}  // namespace pvp_window_test

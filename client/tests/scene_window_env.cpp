@@ -10,9 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+// A private copy, one for all the files compiled together with this one.
+#ifndef STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#endif
 
 #include "form/json_form.h"
 #include "protocol/codec_protocol.h"

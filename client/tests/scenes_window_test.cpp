@@ -26,9 +26,12 @@
 #include <thread>
 #include <vector>
 
+// A private copy, one for all the files compiled together with this one.
+#ifndef STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -47,6 +50,7 @@
 #include "shell_command.h"
 #include "whole_run_container.h"
 
+namespace scenes_window_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -414,3 +418,4 @@ TEST_F(WindowClientScenes, TypedCredentialsAreSentByLogin) {
 }
 
 }  // namespace
+}  // namespace scenes_window_test
