@@ -5,11 +5,11 @@
 
 #include "app/frame_input.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "network/network_manager.h"
 #include "render/renderer.h"
 #include "scene/main_menu.h"
 #include "util/clock.h"
-#include "log_targets.h"
 
 namespace client::app {
 

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "log/log.h"
+#include "log_targets.h"
 #include "network/network_manager.h"
 #include "reflect/reflect.h"
 #include "render/renderer.h"
-#include "log_targets.h"
 
 namespace client::app {
 

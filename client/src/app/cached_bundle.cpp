@@ -12,8 +12,8 @@
 #include <fmt/format.h>
 
 #include "log/log.h"
-#include "protocol/compact/codec.h"
 #include "log_targets.h"
+#include "protocol/compact/codec.h"
 
 namespace client::app {
 

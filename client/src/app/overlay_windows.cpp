@@ -8,9 +8,9 @@
 #include "app/overlays.h"
 #include "card/render_card.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "render/gui.h"
 #include "render/renderer.h"
-#include "log_targets.h"
 
 namespace client::app::overlay {
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "log_targets.h"
 #include "network/network_manager.h"
 #include "scene/auth_scene.h"
 #include "scene/inventory/inventory_scene.h"
@@ -18,7 +19,6 @@
 #include "scene/wiki.h"
 #include "util/fatal.h"
 #include "version.h"
-#include "log_targets.h"
 
 #ifndef BRASSWICK_DEFAULT_SERVER_HOST
 #define BRASSWICK_DEFAULT_SERVER_HOST "localhost"

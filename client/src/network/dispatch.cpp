@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "network/network_manager.h"
 #include "protocol/compact/codec.h"
 #include "protocol/zlib_body.h"
@@ -25,7 +26,6 @@
 #include "util/clock.h"
 #include "util/fatal.h"
 #include "util/replace_file.h"
-#include "log_targets.h"
 
 namespace client::network {
 

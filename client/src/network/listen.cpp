@@ -21,13 +21,13 @@
 #include "app/app.h"
 #include "app/cached_bundle.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "network/network_manager.h"
 #include "protocol/codec_protocol.h"
 #include "protocol/frame_reader.h"
 #include "util/clock.h"
 #include "util/fatal.h"
 #include "version.h"
-#include "log_targets.h"
 
 namespace client::network {
 

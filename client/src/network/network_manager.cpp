@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "log/log.h"
+#include "log_targets.h"
 #include "protocol/codec_protocol.h"
 #include "util/fatal.h"
-#include "log_targets.h"
 
 namespace client::network {
 

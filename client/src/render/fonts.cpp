@@ -12,10 +12,10 @@
 #include <fmt/format.h>
 
 #include "log/log.h"
+#include "log_targets.h"
 #include "render/embedded.h"
 #include "render/renderer.h"
 #include "util/fatal.h"
-#include "log_targets.h"
 
 namespace client::renderer {
 

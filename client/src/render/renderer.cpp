@@ -9,12 +9,12 @@
 #include <fmt/format.h>
 
 #include "log/log.h"
+#include "log_targets.h"
 #include "render/embedded.h"
 #include "render/placement.h"
 #include "render/text_wrap.h"
 #include "rlgl.h"
 #include "util/fatal.h"
-#include "log_targets.h"
 
 namespace client::renderer {
 

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "log/log.h"
+#include "log_targets.h"
 #include "render/renderer.h"
 #include "render/shaders.h"
 #include "util/fatal.h"
-#include "log_targets.h"
 
 namespace client::renderer {
 

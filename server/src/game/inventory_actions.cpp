@@ -6,8 +6,8 @@
 #include "game/session.h"
 #include "game/upgrade_rules.h"
 #include "log/log.h"
-#include "reflect/reflect.h"
 #include "log_targets.h"
+#include "reflect/reflect.h"
 
 #include <fmt/format.h>
 

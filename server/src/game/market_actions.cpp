@@ -2,9 +2,9 @@
 #include "game/goods_packets.h"
 #include "game/session.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "protocol/compact/codec.h"
 #include "protocol/zlib_body.h"
-#include "log_targets.h"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,9 @@
 #include "game/player_view.h"
 
 #include "log/log.h"
+#include "log_targets.h"
 #include "protocol/compact/codec.h"
 #include "protocol/zlib_body.h"
-#include "log_targets.h"
 
 namespace server::game {
 

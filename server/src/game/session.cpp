@@ -5,9 +5,9 @@
 #include "game/player_view.h"
 #include "game/sign_in.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "protocol/codec_protocol.h"
 #include "version.h"
-#include "log_targets.h"
 
 #include <fmt/format.h>
 

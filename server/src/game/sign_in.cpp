@@ -2,10 +2,10 @@
 
 #include "game/credentials.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "market/house.h"
 #include "net/address.h"
 #include "store/market_store.h"
-#include "log_targets.h"
 
 #include <chrono>
 #include <optional>

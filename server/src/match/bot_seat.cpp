@@ -1,8 +1,8 @@
 #include "match/bot_seat.h"
 
 #include "log/log.h"
-#include "util/clock.h"
 #include "log_targets.h"
+#include "util/clock.h"
 
 #include <algorithm>
 #include <chrono>

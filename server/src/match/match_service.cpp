@@ -2,11 +2,11 @@
 
 #include "game/admin_grants.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "match/decks.h"
 #include "util/clock.h"
 
 #include "bots/profile.h"
-#include "log_targets.h"
 
 #include <fmt/format.h>
 

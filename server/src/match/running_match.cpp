@@ -2,9 +2,9 @@
 
 #include "game/admin_grants.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "match/rewards.h"
 #include "util/clock.h"
-#include "log_targets.h"
 
 #include <fmt/format.h>
 

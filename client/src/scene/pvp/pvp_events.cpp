@@ -11,10 +11,10 @@
 #include "app/app.h"
 #include "card/card_face.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "render/renderer.h"
 #include "scene/pvp/pvp_scene.h"
 #include "util/clock.h"
-#include "log_targets.h"
 
 namespace client::scene::pvp {
 

@@ -5,8 +5,8 @@
 
 #include "app/app.h"
 #include "log/log.h"
-#include "render/renderer.h"
 #include "log_targets.h"
+#include "render/renderer.h"
 
 namespace client::scene::pvp {
 

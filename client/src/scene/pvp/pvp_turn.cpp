@@ -8,12 +8,12 @@
 
 #include "card/card_face.h"
 #include "log/log.h"
+#include "log_targets.h"
 #include "network/network_manager.h"
 #include "render/gui_layout.h"
 #include "render/renderer.h"
 #include "scene/pvp/pvp_scene.h"
 #include "util/clock.h"
-#include "log_targets.h"
 
 namespace client::scene::pvp {
 

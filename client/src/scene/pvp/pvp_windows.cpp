@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "card/card_texts.h"
+#include "log_targets.h"
 #include "network/network_manager.h"
 #include "render/gui.h"
 #include "render/renderer.h"
@@ -20,7 +21,6 @@
 #include "util/clock.h"
 #include "scene/pvp/pvp_windows.h"
 #include "util/fatal.h"
-#include "log_targets.h"
 
 namespace client::scene::pvp {
 
