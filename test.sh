@@ -23,14 +23,14 @@ ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600 -LE window
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure --timeout 600 -L window --repeat until-pass:2
 
-# The sanitizer build needs about as much disk again as the release build. On a small disk
+# The sanitizer build needs more than twice the release build's disk. On a small disk
 # (a CI machine's can be) the release build goes once its tests have passed: the sanitizer
 # stage only needs the names of its unit programs, taken from it first.
 free_mb() { df -Pm . | awk 'NR == 2 { print $4 }'; }
-make_room() {  # make_room DIR: removes DIR when less than twice its size is free
+make_room() {  # make_room DIR: removes DIR when less than three times its size is free
   local used
   used=$(du -sm "$1" | cut -f1)
-  if [ "$(free_mb)" -lt $((2 * used)) ]; then
+  if [ "$(free_mb)" -lt $((3 * used)) ]; then
     echo "$(free_mb) MB free: removing $1 ($used MB) to make room"
     rm -rf "$1"
   fi
