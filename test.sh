@@ -17,35 +17,54 @@ cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   >/dev/null
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600 -LE window
-# Window tests share one X server and one pointer: run them one at a time, and give a test
-# that lost a race with the X server (a refused connection, a click before the window mapped)
-# one more try.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir build --output-on-failure --timeout 600 -L window --repeat until-pass:2
-
-# The sanitizer build needs more than twice the release build's disk. On a small disk
-# (a CI machine's can be) the release build goes once its tests have passed: the sanitizer
-# stage only needs the names of its unit programs, taken from it first.
-free_mb() { df -Pm . | awk 'NR == 2 { print $4 }'; }
-make_room() {  # make_room DIR: removes DIR when less than three times its size is free
-  local used
-  used=$(du -sm "$1" | cut -f1)
-  if [ "$(free_mb)" -lt $((3 * used)) ]; then
-    echo "$(free_mb) MB free: removing $1 ($used MB) to make room"
-    rm -rf "$1"
-  fi
-}
-
-echo "== sanitizer build: unit tests =="
+# The sanitizer build: only the programs the unit tests run (and what they start), as the
+# release build's tests name them: no window programs, no end-to-end scenarios.
 cmake -S . -B build-asan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DBRASSWICK_SANITIZE=ON \
   -DBRASSWICK_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=$LINES_ONLY" "-DCMAKE_C_FLAGS_DEBUG=$LINES_ONLY" >/dev/null
-# Only the programs the unit tests run (and what they start), as the release
-# build's tests name them: no window programs, no end-to-end scenarios.
 mapfile -t unit_programs < <(ctest --test-dir build -N -V -L unit | sed -n 's|^.*Test command: \([^ ]*\).*$|\1|p' |
   xargs -n1 basename | sort -u)
 [ ${#unit_programs[@]} -gt 0 ] || { echo "no unit test programs found" >&2; exit 1; }
-make_room build
-cmake --build build-asan -j"$JOBS" --target "${unit_programs[@]}"
+build_asan() { cmake --build build-asan -j"$JOBS" --target "${unit_programs[@]}"; }
+
+# It needs more than twice the release build's disk. With room for both, it builds at the
+# lowest priority while the window tests run (they mostly wait on the client's frames and
+# the server); on a small disk (a CI machine's can be) the release build goes once its
+# tests have passed, and the sanitizer build comes after.
+free_mb() { df -Pm . | awk 'NR == 2 { print $4 }'; }
+has_room_for() { [ "$(free_mb)" -ge $((3 * $(du -sm "$1" | cut -f1))) ]; }
+make_room() {  # make_room DIR: removes DIR unless three times its size is free
+  if ! has_room_for "$1"; then
+    echo "$(free_mb) MB free: removing $1 ($(du -sm "$1" | cut -f1) MB) to make room"
+    rm -rf "$1"
+  fi
+}
+asan_build=""
+stop_asan_build() { [ -z "$asan_build" ] || kill -- "-$asan_build" 2>/dev/null || true; }
+trap stop_asan_build EXIT
+if has_room_for build; then
+  echo "== sanitizer build: started alongside the window tests (build-asan/build.log) =="
+  set -m  # its own process group, so that a failure stops the whole build
+  (renice -n 19 -p "$BASHPID" >/dev/null; build_asan) >build-asan/build.log 2>&1 &
+  asan_build=$!
+  set +m
+fi
+
+# Window tests share one X server and one pointer: run them one at a time, and give a test
+# that lost a race with the X server (a refused connection, a click before the window mapped)
+# one more try.
+echo "== window and end-to-end tests =="
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir build --output-on-failure --timeout 600 -L window --repeat until-pass:2
+
+echo "== sanitizer build: unit tests =="
+if [ -n "$asan_build" ]; then
+  wait "$asan_build" || { tail -50 build-asan/build.log; echo "the sanitizer build failed" >&2; exit 1; }
+  asan_build=""
+  tail -1 build-asan/build.log
+else
+  make_room build
+  build_asan
+fi
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$JOBS" -L unit --timeout 600
 
