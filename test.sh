@@ -25,6 +25,8 @@ mapfile -t unit_programs < <(ctest --test-dir build -N -V -L unit | sed -n 's|^.
   xargs -n1 basename | sort -u)
 [ ${#unit_programs[@]} -gt 0 ] || { echo "no unit test programs found" >&2; exit 1; }
 build_asan() { cmake --build build-asan -j"$JOBS" --target "${unit_programs[@]}"; }
+# Nothing runs the benchmarks here, but they must keep compiling.
+build_benchmarks() { cmake --build build -j"$JOBS" --target benchmarks; }
 
 # It needs more than twice the release build's disk. With room for both, it builds at the
 # lowest priority while the window tests run (they mostly wait on the client's frames and
@@ -42,9 +44,9 @@ asan_build=""
 stop_asan_build() { [ -z "$asan_build" ] || kill -- "-$asan_build" 2>/dev/null || true; }
 trap stop_asan_build EXIT
 if has_room_for build; then
-  echo "== sanitizer build: started alongside the window tests (build-asan/build.log) =="
+  echo "== sanitizer build and benchmarks: started alongside the window tests (build-asan/build.log) =="
   set -m  # its own process group, so that a failure stops the whole build
-  (renice -n 19 -p "$BASHPID" >/dev/null; build_asan) >build-asan/build.log 2>&1 &
+  (renice -n 19 -p "$BASHPID" >/dev/null; build_asan && build_benchmarks) >build-asan/build.log 2>&1 &
   asan_build=$!
   set +m
 fi
@@ -58,10 +60,11 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 
 echo "== sanitizer build: unit tests =="
 if [ -n "$asan_build" ]; then
-  wait "$asan_build" || { tail -50 build-asan/build.log; echo "the sanitizer build failed" >&2; exit 1; }
+  wait "$asan_build" || { tail -50 build-asan/build.log; echo "the sanitizer or benchmark build failed" >&2; exit 1; }
   asan_build=""
   tail -1 build-asan/build.log
 else
+  build_benchmarks
   make_room build
   build_asan
 fi
