@@ -60,6 +60,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 
 echo "== sanitizer build: unit tests =="
 if [ -n "$asan_build" ]; then
+  renice -n 0 -g "$asan_build" >/dev/null 2>&1 || true  # full speed now, where allowed
   wait "$asan_build" || { tail -50 build-asan/build.log; echo "the sanitizer or benchmark build failed" >&2; exit 1; }
   asan_build=""
   tail -1 build-asan/build.log
