@@ -2,14 +2,13 @@
 // machine), since fonts end up as GPU textures. The CPU column is the whole
 // process's CPU time, so that the worker threads count: on a busy machine the
 // wall time grows with the load (printed first) while the CPU time does not.
-// main_cpu_ms is the CPU time of the window's thread alone; on an idle
-// machine the loader's wall time is about the larger of it and the process
-// CPU time divided by the cores.
+// main_cpu_ms is the CPU time of the window's thread alone.
 //
-//   FontBake/loader           the renderer's start-up loader: 86 fonts, rasterised
-//                             on worker threads, uploaded on this one
+//   FontBake/first_use        every one of the 86 fonts measured with once through
+//                             the renderer, which bakes each on its first use
+//                             (per_font_ms: the mean cost of one such first use)
 //   FontBake/one_thread       the same fonts through LoadFontFromMemory, one
-//                             after the other: what the loader is measured against
+//                             after the other: what first use is measured against
 //   FontBake/rasterise_only   the CPU share alone (LoadFontData + GenImageFontAtlas),
 //                             one thread
 
@@ -40,21 +39,25 @@ void unload_fonts(RlBackend& rl) {
     rl.fonts.clear();
 }
 
-void BM_FontBakeLoader(benchmark::State& state) {
+void BM_FontBakeFirstUse(benchmark::State& state) {
     auto& rl = client::renderer::rl();
+    rl.load_fonts();
+    const std::vector<FontSpec> specs = font_specs();
     double main_cpu = 0;
     std::size_t loaded = 0;
     for (auto _ : state) {
         const double start = thread_cpu_ms();
-        rl.load_fonts();
+        for (const FontSpec& spec : specs) benchmark::DoNotOptimize(rl.get_text_size("Brasswick", spec.key));
         main_cpu += thread_cpu_ms() - start;
         state.PauseTiming();
         loaded = rl.fonts.size();
         unload_fonts(rl);
         state.ResumeTiming();
     }
+    const double per_run = main_cpu / static_cast<double>(state.iterations());
     state.counters["fonts"] = static_cast<double>(loaded);
-    state.counters["main_cpu_ms"] = main_cpu / static_cast<double>(state.iterations());
+    state.counters["main_cpu_ms"] = per_run;
+    state.counters["per_font_ms"] = per_run / static_cast<double>(specs.size());
 }
 
 void BM_FontBakeOneThread(benchmark::State& state) {
@@ -89,7 +92,7 @@ void BM_FontRasteriseOnly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_FontBakeLoader)->Name("FontBake/loader")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_FontBakeFirstUse)->Name("FontBake/first_use")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_FontBakeOneThread)->Name("FontBake/one_thread")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_FontRasteriseOnly)->Name("FontBake/rasterise_only")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/app.h"
@@ -60,7 +61,17 @@ void create_renderer(const app::LocalConfig& config) {
     rl.load_shaders();
 }
 
+// A debug record once the first frame of each new state is on screen: how
+// long a screen takes to appear includes what its first frame makes (card
+// faces, fonts), which the state change itself does not show.
+void note_first_frame(const app::AppState& drawn, std::optional<app::AppStateKind>& last) {
+    if (last == drawn.kind) return;
+    last = drawn.kind;
+    common::log::debug("client::app", "Drew the first frame of {}", app::debug_name(drawn));
+}
+
 void run_frames(app::App& app) {
+    std::optional<app::AppStateKind> last_drawn;
     for (;;) {
         auto& rl = renderer::rl();
         app::track_frame_input(rl,
@@ -74,10 +85,12 @@ void run_frames(app::App& app) {
         app.update(dt);
         rl.reset_frame_gui_state();
 
+        const app::AppState drawn = app.get_state().state;
         BeginDrawing();
         ClearBackground(kClearColor);
         app.render();
         EndDrawing();
+        note_first_frame(drawn, last_drawn);
     }
 }
 

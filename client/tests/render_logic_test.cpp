@@ -95,6 +95,29 @@ TEST(TexturePlacement, FlipNegatesTheSourceHeight) {
     EXPECT_FLOAT_EQ(place_texture({0, 0, 256, 392}, {0, 0, 10, 10}, {}, false).source.height, 392);
 }
 
+TEST(TexturePlacement, ReducedWhenEitherSideComesOutSmaller) {
+    struct Case {
+        const char* name;
+        Rect source;
+        Rect dest;
+        bool flip;
+        bool reduced;
+    };
+    const Case cases[] = {
+        {"full size", {0, 0, 240, 240}, {10, 10, 240, 240}, false, false},
+        {"enlarged", {0, 0, 16, 16}, {0, 0, 64, 64}, false, false},
+        {"narrower", {0, 0, 240, 240}, {0, 0, 239, 240}, false, true},
+        {"lower", {0, 0, 240, 240}, {0, 0, 240, 120}, false, true},
+        {"wider but lower", {0, 0, 100, 100}, {0, 0, 300, 50}, false, true},
+        {"flipped at full size", {0, 0, 256, 392}, {0, 0, 256, 392}, true, false},
+        {"flipped and reduced", {0, 0, 256, 392}, {0, 0, 128, 196}, true, true},
+        {"one frame of a sheet at its size", {16, 0, 16, 16}, {0, 0, 16, 16}, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reduces(place_texture(c.source, c.dest, {}, c.flip)), c.reduced) << c.name;
+    }
+}
+
 TEST(TextPlacement, CentredTextTurnsAboutTheBoxCentre) {
     const Point straight = centered_text_position({100, 100}, {200, 100}, {40, 20}, 0);
     EXPECT_EQ(straight, (Point{180, 140}));

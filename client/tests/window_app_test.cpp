@@ -53,11 +53,11 @@ protected:
 
     static client::renderer::RlBackend& rl() { return client::renderer::rl(); }
 
-    // A bundle with the art of "Archer", the face border, a picture that
-    // claims to be the cursor, one sound and two languages.
-    void write_bundle(std::optional<std::uint32_t> crc = std::nullopt) {
+    // A bundle with the art of "Archer" (from `archer_art`), the face border, a
+    // picture that claims to be the cursor, one sound and two languages.
+    void write_bundle(std::optional<std::uint32_t> crc = std::nullopt, const char* archer_art = "archer.png") {
         common::model::AssetsFile assets;
-        assets.textures = {{"archer", file_bytes(kTextures / "archer.png")},
+        assets.textures = {{"archer", file_bytes(kTextures / archer_art)},
                            {"border", file_bytes(kTextures / "border.png")},
                            {"cursor", file_bytes(kTextures / "coin.png")}};
         assets.sounds = {{"gui_click", file_bytes(kSounds / "gui_click.ogg")}};
@@ -69,7 +69,7 @@ protected:
 
 // ---- Loading the bundle ------------------------------------------------------------------
 
-TEST_F(WindowApp, BundleReplacesTexturesSoundsAndTextsAndMakesEveryFace) {
+TEST_F(WindowApp, BundleReplacesTexturesSoundsAndTexts) {
     write_bundle();
     stock_catalogue({"Archer"});
     card_test::add_solid_texture("stale", RED);
@@ -80,7 +80,8 @@ TEST_F(WindowApp, BundleReplacesTexturesSoundsAndTextsAndMakesEveryFace) {
     for (const char* name : {"archer", "border", "gui", "card_icon_rare"}) EXPECT_TRUE(rl().textures.contains(name)) << name;
     EXPECT_FALSE(rl().textures.contains("stale"));
     for (const Rarity rarity : common::model::ALL_RARITIES) {
-        EXPECT_TRUE(rl().textures.contains(client::card::face_key("archer", rarity))) << client::card::face_key("archer", rarity);
+        EXPECT_FALSE(rl().textures.contains(client::card::face_key("archer", rarity)))
+            << "a face waits until a card of its kind is drawn";
     }
     // The built-in cursor wins over the bundle's.
     const auto builtin = client::renderer::embedded::cursor_png();
@@ -102,7 +103,46 @@ TEST_F(WindowApp, BundleReplacesTexturesSoundsAndTextsAndMakesEveryFace) {
     EXPECT_TRUE(now.loaded.contains(LoadStage::VideoAssets));
     EXPECT_FALSE(now.assets_ready);
     EXPECT_TRUE(logged("INFO  client::renderer] Assets loaded in "));
-    EXPECT_TRUE(logged("ms (3 textures, 1 sounds, 4 faces)\n")) << log_text();
+    EXPECT_TRUE(logged("ms (3 textures, 1 sounds)\n")) << log_text();
+}
+
+// A face is composed from the art of the bundle loaded last, also when an
+// earlier bundle's face of that card was on screen before.
+TEST_F(WindowApp, FacesAreComposedAgainFromTheArtOfANewBundle) {
+    stock_catalogue({"Archer"});
+    client::card::RenderCard archer = client::card::RenderCard::of(app_->cards().front(), "on-screen");
+    archer.card.rarity = Rarity::Epic;
+    archer.position = {600, 400};
+    archer.scale = 1.0f;
+    archer.shadow = false;
+    const std::string key = client::card::face_key(archer);
+    // A pixel of the art as the face shows it at scale 1, and the same pixel of a picture file.
+    constexpr int kArtX = 100;
+    constexpr int kArtY = 140;
+    const auto shown_art = [&] {
+        const Image shot = card_test::frame(BLACK, [&] { client::card::render_card(rl(), archer); });
+        const Color pixel = GetImageColor(shot, 600 - 128 + 8 + kArtX, 400 - 196 + 44 + kArtY);
+        UnloadImage(shot);
+        return pixel;
+    };
+    const auto art_of = [&](const char* file) {
+        const auto png = file_bytes(kTextures / file);
+        const Image image = LoadImageFromMemory(".png", png.data(), static_cast<int>(png.size()));
+        const Color pixel = GetImageColor(image, kArtX, kArtY);
+        UnloadImage(image);
+        return pixel;
+    };
+    ASSERT_FALSE(card_test::near_color(art_of("archer.png"), art_of("zombie.png"), 40));
+
+    write_bundle();
+    app_->load_assets();
+    EXPECT_TRUE(card_test::near_color(shown_art(), art_of("archer.png"), 1)) << shown_art();
+    ASSERT_TRUE(rl().textures.contains(key));
+
+    write_bundle(std::nullopt, "zombie.png");
+    app_->load_assets();
+    EXPECT_FALSE(rl().textures.contains(key)) << "the old face went with the old art";
+    EXPECT_TRUE(card_test::near_color(shown_art(), art_of("zombie.png"), 1)) << shown_art();
 }
 
 TEST_F(WindowApp, AudioOpensOnceAndLaterBundlesKeepTheVolume) {
@@ -115,7 +155,7 @@ TEST_F(WindowApp, AudioOpensOnceAndLaterBundlesKeepTheVolume) {
     SetMasterVolume(0.8f);  // the player turned it up
     app_->load_assets();
     EXPECT_FLOAT_EQ(GetMasterVolume(), 0.8f);
-    EXPECT_TRUE(logged("(3 textures, 1 sounds, 0 faces)"));
+    EXPECT_TRUE(logged("(3 textures, 1 sounds)"));
 }
 
 // The server's checksum of a bundle it has just sent may be counted some other

@@ -244,11 +244,7 @@ TEST_F(WindowClient, StartsUpAsLoggedAndEndsCleanlyWhenClosed) {
                                 "card_icon_legendary"}) {
         expected.push_back(std::string("TRACE client::renderer] << ") + texture);
     }
-    for (const char* family : {"play", "play-bold"}) {
-        for (int size = 6; size <= 90; size += 2) {
-            expected.push_back("TRACE client::renderer] << " + std::string(family) + "-" + std::to_string(size));
-        }
-    }
+    // No font is baked yet: each is baked when it is first drawn with.
     expected.push_back("INFO  client::renderer] Fonts loaded in ");
     std::vector<std::string> shaders;
     for (const char* shader : {"sdf", "outline", "select", "fade", "highlight", "new", "pixelart", "blur", "grayscale"}) {

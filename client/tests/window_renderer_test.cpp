@@ -251,6 +251,69 @@ TEST(WindowRenderer, UnknownFontIsMeasuredWithPlay24) {
     EXPECT_EQ(odd, fallback);
 }
 
+TEST(WindowRenderer, AFontIsBakedTheFirstTimeItIsUsed) {
+    auto& r = window_renderer();
+    r.load_fonts();
+    ASSERT_FALSE(r.fonts.contains("play-bold-60"));
+    EXPECT_TRUE(r.has_font("play-bold-60"));
+    EXPECT_FALSE(r.has_font("play-61")) << "odd sizes are no font";
+
+    const Point measured = r.get_text_size("Brasswick", "play-bold-60");
+    ASSERT_TRUE(r.fonts.contains("play-bold-60"));
+    EXPECT_EQ(measured.y, 60.0f);
+    EXPECT_GT(measured.x, r.get_text_size("Brasswick", "play-24").x);
+    const unsigned atlas = r.fonts.at("play-bold-60").texture.id;
+
+    const Frame frame([](RlBackend& rr) { rr.render_text("play-bold-60", "Brasswick", WHITE, {10, 10}); });
+    const Frame::Box box = frame.ink_box();
+    ASSERT_FALSE(box.empty());
+    EXPECT_GE(box.left, 10);
+    EXPECT_LE(box.right, 10 + measured.x);
+    EXPECT_LE(box.bottom, 10 + measured.y);
+    EXPECT_EQ(r.fonts.at("play-bold-60").texture.id, atlas) << "baked once, then reused";
+}
+
+// One-pixel black and white squares: every mipmap level below the picture is grey.
+Image checkerboard(int side) {
+    auto* pixels = static_cast<Color*>(MemAlloc(static_cast<unsigned>(side * side) * sizeof(Color)));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) pixels[y * side + x] = (x + y) % 2 == 0 ? BLACK : WHITE;
+    }
+    return Image{pixels, side, side, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+}
+
+TEST(WindowRenderer, StaticTexturesHaveTheirMipmapsForTheFirstReducedDraw) {
+    auto& r = window_renderer();
+    const Image image = checkerboard(64);
+    const Texture2D lazy = r.upload_static_tex("checker", image);
+    r.textures.insert_or_assign("checker", lazy);
+    Texture2D eager = LoadTextureFromImage(image);  // what every static texture used to get at once
+    GenTextureMipmaps(&eager);
+    SetTextureFilter(eager, TEXTURE_FILTER_POINT);
+    UnloadImage(image);
+
+    const Frame full([&](RlBackend& rr) { rr.render_tex(tex::Static{lazy}, {0, 0, 64, 64}, {0, 0}, false, 0); });
+    EXPECT_TRUE(near_color(full.at(0, 0), BLACK, 0));
+    EXPECT_TRUE(near_color(full.at(1, 0), WHITE, 0));
+    EXPECT_EQ(r.textures.at("checker").mipmaps, 1) << "a draw at full size needs none";
+
+    const Rect quarter{100, 100, 16, 16};
+    const Frame reduced([&](RlBackend& rr) { rr.render_tex(tex::Static{lazy}, quarter, {0, 0}, false, 0); });
+    const Frame reference([&](RlBackend& rr) { rr.render_tex(tex::Static{eager}, quarter, {0, 0}, false, 0); });
+    EXPECT_GT(r.textures.at("checker").mipmaps, 1);
+    for (int y = 100; y < 116; ++y) {
+        for (int x = 100; x < 116; ++x) {
+            ASSERT_TRUE(near_color(reduced.at(x, y), reference.at(x, y), 0)) << x << ", " << y;
+        }
+    }
+    const Color grey = reduced.at(108, 108);
+    EXPECT_TRUE(grey.r > 64 && grey.r < 192) << "a mipmap, not the squares themselves: " << int(grey.r);
+
+    r.release_texture(lazy);
+    r.textures.erase("checker");
+    UnloadTexture(eager);
+}
+
 class WindowRendererDeathTest : public testing::Test {
 protected:
     void SetUp() override {

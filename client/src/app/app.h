@@ -125,7 +125,8 @@ public:
     std::filesystem::path get_assets_crc_path() const;
     void set_assets_dir(std::filesystem::path dir);
     // Main thread: opens audio once, loads the cached bundle into the
-    // renderer, composes every card face, then adds VideoAssets. A cache that
+    // renderer (card faces of an earlier bundle go, to be composed again on
+    // first use), then adds VideoAssets. A cache that
     // cannot serve (unreadable, not matching its checksum, not decoding, a
     // picture or sound that does not decode) is logged and deleted and the
     // connection ends, so the next one asks the server for the bundle again;

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -8,7 +9,6 @@
 
 #include "app/app.h"
 #include "app/cached_bundle.h"
-#include "card/card_face.h"
 #include "log/log.h"
 #include "network/network_manager.h"
 #include "render/embedded.h"
@@ -34,8 +34,10 @@ std::filesystem::path executable_dir() {
     return exe.parent_path();
 }
 
+// Card faces go with the rest: each is composed again from the new art the
+// first time a card of its type and rarity is drawn.
 void unload_textures(renderer::RlBackend& rl) {
-    for (const auto& [name, texture] : rl.textures) UnloadTexture(texture);
+    for (const auto& [name, texture] : rl.textures) rl.release_texture(texture);
     rl.textures.clear();
     rl.card_texture_bytes = 0;
 }
@@ -46,10 +48,12 @@ void unload_sounds(renderer::RlBackend& rl) {
 }
 
 // The bundle's decoded pictures and sounds take the place of the old ones.
+// Each picture's pixels are freed as soon as the GPU holds them.
 void load_textures(renderer::RlBackend& rl, std::vector<std::pair<std::string, Image>>& images) {
-    for (const auto& [name, image] : images) {
+    for (auto& [name, image] : images) {
         const Texture2D texture = rl.upload_static_tex(name, image);
-        if (const auto old = rl.textures.find(name); old != rl.textures.end()) UnloadTexture(old->second);
+        UnloadImage(std::exchange(image, Image{}));
+        if (const auto old = rl.textures.find(name); old != rl.textures.end()) rl.release_texture(old->second);
         rl.textures.insert_or_assign(name, texture);
     }
 }
@@ -67,7 +71,7 @@ void load_sounds(renderer::RlBackend& rl, std::vector<std::pair<std::string, Wav
 void restore_builtin_textures(renderer::RlBackend& rl) {
     for (const renderer::embedded::Texture& builtin : renderer::embedded::kTextures) {
         if (const auto old = rl.textures.find(builtin.name); old != rl.textures.end()) {
-            UnloadTexture(old->second);
+            rl.release_texture(old->second);
             rl.textures.erase(old);
         }
     }
@@ -130,16 +134,6 @@ void App::load_assets() {
     load_sounds(rl, bundle.waves);
     restore_builtin_textures(rl);
 
-    std::size_t faces = 0;
-    for (const common::model::Card& card : cards()) {
-        card::RenderCard face(card, std::string(card::RenderCard::kDummyId), card.get_tex_name(), card.get_name());
-        for (const common::model::Rarity rarity : common::model::ALL_RARITIES) {
-            face.card.rarity = rarity;
-            card::create_card_texture(rl, face);
-            ++faces;
-        }
-    }
-
     bundle_fresh_.store(false);
     alter_state([](GlobalState& global) {
         global.loaded.insert(LoadStage::VideoAssets);
@@ -147,8 +141,8 @@ void App::load_assets() {
     });
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    common::log::info(kRendererTarget, "Assets loaded in {}ms ({} textures, {} sounds, {} faces)", elapsed.count(),
-                      bundle.images.size(), bundle.waves.size(), faces);
+    common::log::info(kRendererTarget, "Assets loaded in {}ms ({} textures, {} sounds)", elapsed.count(),
+                      bundle.images.size(), bundle.waves.size());
 }
 
 void App::note_fresh_bundle() { bundle_fresh_.store(true); }

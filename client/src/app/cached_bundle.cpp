@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/parallel_for.h"
 #include "log/log.h"
 #include "log_targets.h"
 #include "protocol/compact/codec.h"
@@ -54,6 +55,24 @@ std::optional<CacheDamage> check_checksum(std::span<const std::uint8_t> bytes, c
     return CacheDamage{fmt::format("its CRC-32 is {}, its checksum file says {}", actual, expected)};
 }
 
+// Every picture and sound, decoded on all cores, into the bundle in bundle
+// order; one that does not decode is left empty (an image without data, a
+// wave without samples).
+void decode_media(const common::model::AssetsFile& assets, CachedBundle& bundle) {
+    const std::size_t pictures = assets.textures.size();
+    bundle.images.resize(pictures);
+    bundle.waves.resize(assets.sounds.size());
+    parallel_for(pictures + assets.sounds.size(), [&](std::size_t index) {
+        if (index < pictures) {
+            const auto& [name, png] = assets.textures[index];
+            bundle.images[index] = {name, LoadImageFromMemory(".png", png.data(), static_cast<int>(png.size()))};
+            return;
+        }
+        const auto& [name, ogg] = assets.sounds[index - pictures];
+        bundle.waves[index - pictures] = {name, LoadWaveFromMemory(".ogg", ogg.data(), static_cast<int>(ogg.size()))};
+    });
+}
+
 }  // namespace
 
 std::uint32_t read_assets_crc(const std::filesystem::path& path) {
@@ -84,30 +103,23 @@ std::variant<CachedBundle, CacheDamage> read_cached_bundle(const std::filesystem
                                                            const std::filesystem::path& crc_path,
                                                            ChecksumCheck checksum) {
     int read_error = 0;
-    const std::vector<std::uint8_t> bytes = read_whole_file(bundle_path, read_error);
+    std::vector<std::uint8_t> bytes = read_whole_file(bundle_path, read_error);
     if (read_error != 0) return CacheDamage{fmt::format("it cannot be read: {}", std::strerror(read_error))};
     if (auto damage = check_checksum(bytes, crc_path, checksum)) return *damage;
 
     auto decoded = common::protocol::compact::decode<common::model::AssetsFile>(bytes);
     if (!decoded.value) return CacheDamage{fmt::format("it does not decode: {}", decoded.error->text())};
     common::model::AssetsFile& assets = *decoded.value;
+    std::vector<std::uint8_t>().swap(bytes);  // the file's bytes are not needed any more
 
     CachedBundle bundle;
     bundle.translations = std::move(assets.translations);
-    bundle.images.reserve(assets.textures.size());
-    for (const auto& [name, png] : assets.textures) {
-        const Image image = LoadImageFromMemory(".png", png.data(), static_cast<int>(png.size()));
+    decode_media(assets, bundle);
+    for (const auto& [name, image] : bundle.images) {
         if (image.data == nullptr) return CacheDamage{fmt::format("its texture {} is no PNG", name)};
-        bundle.images.emplace_back(name, image);
     }
-    bundle.waves.reserve(assets.sounds.size());
-    for (const auto& [name, ogg] : assets.sounds) {
-        const Wave wave = LoadWaveFromMemory(".ogg", ogg.data(), static_cast<int>(ogg.size()));
-        if (!IsWaveValid(wave)) {
-            UnloadWave(wave);
-            return CacheDamage{fmt::format("its sound {} is no Ogg Vorbis with samples", name)};
-        }
-        bundle.waves.emplace_back(name, wave);
+    for (const auto& [name, wave] : bundle.waves) {
+        if (!IsWaveValid(wave)) return CacheDamage{fmt::format("its sound {} is no Ogg Vorbis with samples", name)};
     }
     return bundle;
 }

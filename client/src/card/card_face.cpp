@@ -108,7 +108,7 @@ NumberBox number_box(Point anchor, std::int64_t value, std::int64_t bonus, float
 }
 
 void draw_number(RlBackend& rl, const NumberBox& box, float rotation, Color color) {
-    if (!rl.fonts.contains(box.font)) return;  // no font at this scale: the number is left out
+    if (!rl.has_font(box.font)) return;  // no font at this scale: the number is left out
     rl.render_text_centered_ex(box.font, box.text, box.position + Point{1, 1}, box.size, rotation, kInk);
     rl.render_text_centered_ex(box.font, box.text, box.position, box.size, rotation, color);
 }
@@ -173,7 +173,7 @@ void create_card_texture(RlBackend& rl, const RenderCard& card) {
     SetTextureFilter(face, TEXTURE_FILTER_TRILINEAR);
     rl.card_texture_bytes += static_cast<std::uint64_t>(face.width) * static_cast<std::uint64_t>(face.height) * 4;
     // A face composed again (a new bundle) replaces the old picture, which goes.
-    if (const auto replaced = rl.textures.find(key); replaced != rl.textures.end()) UnloadTexture(replaced->second);
+    if (const auto replaced = rl.textures.find(key); replaced != rl.textures.end()) rl.release_texture(replaced->second);
     rl.textures.insert_or_assign(key, face);
 }
 

@@ -1,13 +1,7 @@
 #include "render/fonts.h"
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -34,48 +28,6 @@ struct CodepointRange {
 };
 constexpr CodepointRange kCodepointRanges[] = {
     {32, 126}, {160, 255}, {256, 591}, {880, 1023}, {7936, 8191}, {1024, 1279}, {8192, 8303},
-};
-
-// The per-job slots of bake_fonts_in_order.
-class BakeQueue {
-public:
-    BakeQueue(std::span<const FontSpec> specs, std::span<const int> codepoints)
-        : specs_(specs), codepoints_(codepoints), done_(specs.size()) {}
-
-    // Bakes the next unclaimed font; false when every font is claimed.
-    bool bake_next() {
-        const std::size_t index = next_.fetch_add(1);
-        if (index >= specs_.size()) return false;
-        BakedFont baked = bake_font(specs_[index], codepoints_);
-        {
-            std::lock_guard lock(mutex_);
-            done_[index] = baked;
-        }
-        finished_.notify_all();
-        return true;
-    }
-
-    // Font `index` once baked; helps with the remaining fonts while waiting.
-    BakedFont take(std::size_t index) {
-        for (;;) {
-            {
-                std::lock_guard lock(mutex_);
-                if (done_[index]) return *std::exchange(done_[index], std::nullopt);
-            }
-            if (!bake_next()) break;
-        }
-        std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return done_[index].has_value(); });
-        return *std::exchange(done_[index], std::nullopt);
-    }
-
-private:
-    std::span<const FontSpec> specs_;
-    std::span<const int> codepoints_;
-    std::atomic<std::size_t> next_{0};
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    std::vector<std::optional<BakedFont>> done_;
 };
 
 }  // namespace
@@ -138,37 +90,29 @@ Font upload_font(BakedFont baked) {
     return font;
 }
 
-void bake_fonts_in_order(std::span<const FontSpec> specs, std::span<const int> codepoints,
-                         const std::function<void(std::size_t, BakedFont&)>& ready) {
-    BakeQueue queue(specs, codepoints);
-    // The calling thread bakes too whenever the next font is not ready yet.
-    const unsigned helpers = std::max(1u, std::thread::hardware_concurrency()) - 1;
-    std::vector<std::jthread> workers;
-    for (unsigned i = 0; i < helpers; ++i) {
-        try {
-            workers.emplace_back([&queue] {
-                while (queue.bake_next()) {
-                }
-            });
-        } catch (const std::system_error&) {
-            break;  // fewer helpers only make it slower
-        }
+FontBook FontBook::standard() {
+    FontBook book;
+    for (FontSpec& spec : font_specs()) {
+        std::string key = spec.key;
+        book.specs_.insert_or_assign(std::move(key), std::move(spec));
     }
-    for (std::size_t index = 0; index < specs.size(); ++index) {
-        BakedFont baked = queue.take(index);
-        ready(index, baked);
-    }
+    book.codepoints_ = font_codepoints();
+    return book;
+}
+
+std::optional<Font> FontBook::bake(std::string_view name) const {
+    const auto spec = specs_.find(name);
+    if (spec == specs_.end()) return std::nullopt;
+    const auto start = std::chrono::steady_clock::now();
+    const Font font = upload_font(bake_font(spec->second, codepoints_));
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    common::log::debug(kTarget, "Font {} baked in {:.2f}ms", spec->first, took.count());
+    return font;
 }
 
 void RlBackend::load_fonts() {
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<int> codepoints = font_codepoints();
-    const std::vector<FontSpec> specs = font_specs();
-    bake_fonts_in_order(specs, codepoints, [&](std::size_t index, BakedFont& baked) {
-        Font font = upload_font(baked);
-        common::log::trace(kTarget, "<< {}", specs[index].key);
-        fonts.insert_or_assign(specs[index].key, font);
-    });
+    font_book_ = FontBook::standard();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     common::log::info(kTarget, "Fonts loaded in {}ms", elapsed.count());
 }

@@ -3,14 +3,17 @@
 // The fonts every text is drawn with: the faces "play" and "play-bold" at each
 // even size from 6 to 90, named "play-24", "play-bold-64" and so on.
 //
-// Baking 86 fonts of 1295 glyphs is most of the start-up time, so the glyphs
-// are rasterised and packed on worker threads (CPU only) while the window's
-// thread uploads each finished atlas, in the fonts' order.
+// A screen draws with a handful of the 86, so none is baked at start-up: the
+// font book knows every name, and a font is rasterised, packed and uploaded
+// the first time the renderer measures or draws with it (a few milliseconds,
+// up to about 10 for the largest sizes).
 
-#include <cstddef>
 #include <functional>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "raylib.h"
@@ -46,9 +49,23 @@ BakedFont bake_font(const FontSpec& spec, std::span<const int> codepoints);
 // the program.
 Font upload_font(BakedFont baked);
 
-// Bakes every spec, spreading the work over the machine's cores, and calls
-// `ready(index, baked)` on the calling thread for each font in spec order.
-void bake_fonts_in_order(std::span<const FontSpec> specs, std::span<const int> codepoints,
-                         const std::function<void(std::size_t, BakedFont&)>& ready);
+// Every font the renderer can draw with, by name, and how to make it.
+class FontBook {
+public:
+    FontBook() = default;  // knows no font
+    // The 86 fonts of font_specs() over the code points of font_codepoints().
+    static FontBook standard();
+
+    bool knows(std::string_view name) const { return specs_.contains(name); }
+    std::size_t size() const { return specs_.size(); }
+
+    // Bakes and uploads the named font (window thread); nothing for a name it
+    // does not know.
+    std::optional<Font> bake(std::string_view name) const;
+
+private:
+    std::map<std::string, FontSpec, std::less<>> specs_;
+    std::vector<int> codepoints_;
+};
 
 }  // namespace client::renderer

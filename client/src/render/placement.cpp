@@ -54,6 +54,11 @@ TextureDraw place_texture(Rect source, Rect dest, Point origin, bool flip) {
     };
 }
 
+bool reduces(const TextureDraw& draw) {
+    return std::fabs(draw.dest.width) < std::fabs(draw.source.width) ||
+           std::fabs(draw.dest.height) < std::fabs(draw.source.height);
+}
+
 Point centered_text_position(Point box_position, Point box_size, Point text_size, float rotation) {
     const Point centre = box_position + box_size * 0.5f;
     const Point top_left = centre - text_size * 0.5f;

@@ -35,6 +35,11 @@ struct TextureDraw {
 };
 TextureDraw place_texture(Rect source, Rect dest, Point origin, bool flip);
 
+// True when the draw shows the source smaller than it is along either axis,
+// whatever the signs that mirror or flip it: the only draws that can sample a
+// mipmap below the full picture.
+bool reduces(const TextureDraw& draw);
+
 // Top-left corner of a text of `text_size` centred in the box and turned with
 // the box about its centre by `rotation` degrees.
 Point centered_text_position(Point box_position, Point box_size, Point text_size, float rotation);

@@ -59,11 +59,32 @@ Texture2D RlBackend::load_static_tex(std::string_view name, std::span<const unsi
 }
 
 Texture2D RlBackend::upload_static_tex(std::string_view name, const Image& image) {
-    Texture2D texture = LoadTextureFromImage(image);
-    GenTextureMipmaps(&texture);
+    const Texture2D texture = LoadTextureFromImage(image);
     SetTextureFilter(texture, TEXTURE_FILTER_POINT);
+    if (texture.id != 0) mipmaps_due_.insert(texture.id);
     common::log::trace(kTarget, "<< {}", name);
     return texture;
+}
+
+void RlBackend::release_texture(Texture2D texture) {
+    mipmaps_due_.erase(texture.id);
+    UnloadTexture(texture);
+}
+
+// Making the mipmaps of every texture up front costs the driver a shader per
+// pixel format and size class (about 50 ms each with llvmpipe), for pictures
+// most of which are never drawn reduced. Point filtering reads only the full
+// picture until a draw reduces it, so making them before the first such draw
+// shows the same pixels.
+void RlBackend::complete_mipmaps(Texture2D texture) {
+    if (mipmaps_due_.erase(texture.id) == 0) return;
+    GenTextureMipmaps(&texture);
+    SetTextureFilter(texture, TEXTURE_FILTER_POINT);
+    for (auto& [name, stored] : textures) {
+        if (stored.id != texture.id) continue;
+        stored.mipmaps = texture.mipmaps;
+        common::log::trace(kTarget, "<< {} mipmaps", name);
+    }
 }
 
 void RlBackend::load_minimum_tex() {
@@ -109,16 +130,21 @@ void RlBackend::render_tex(const TextureRef& ref, Rect dest, Point origin, bool 
     }
 
     const TextureDraw draw = place_texture(source, dest, origin, flip);
+    if (reduces(draw)) complete_mipmaps(texture);
     DrawTexturePro(texture, draw.source, draw.dest, draw.origin, rotation, WHITE);
     if (debug_outline) DrawRectangleLinesEx(dest.to_rectangle(), 1.0f, kDebugOutline);
 }
 
 // ---- Text ----------------------------------------------------------------------------
 
-const Font* RlBackend::find_font(std::string_view name) const {
-    const auto found = fonts.find(name);
-    return found == fonts.end() ? nullptr : &found->second;
+const Font* RlBackend::find_font(std::string_view name) {
+    if (const auto found = fonts.find(name); found != fonts.end()) return &found->second;
+    std::optional<Font> baked = font_book_.bake(name);
+    if (!baked) return nullptr;
+    return &fonts.insert_or_assign(std::string(name), *baked).first->second;
 }
+
+bool RlBackend::has_font(std::string_view name) const { return fonts.contains(name) || font_book_.knows(name); }
 
 Point RlBackend::get_text_size(std::string_view text, std::string_view font_name) {
     const Font* font = find_font(font_name);

@@ -26,10 +26,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "model/enums.h"
 #include "raylib.h"
+#include "render/fonts.h"
 #include "render/geometry.h"
 #include "render/gui_state.h"
 #include "render/gui_window.h"
@@ -83,9 +85,14 @@ public:
     RlBackend& operator=(const RlBackend&) = delete;
 
     // -- Textures
+    // A texture of the bundle or built into the program is sampled with point
+    // filtering; its mipmaps are made the first time render_tex draws it smaller
+    // than its source, before that draw, so no draw can see them missing.
     Texture2D load_static_tex(std::string_view name, std::span<const unsigned char> png);  // decode, upload, not stored
     // The upload half of load_static_tex, for an image decoded beforehand (the image stays the caller's).
     Texture2D upload_static_tex(std::string_view name, const Image& image);
+    // Unloads a texture of the map (the caller takes it out of the map).
+    void release_texture(Texture2D texture);
     void load_minimum_tex();                                       // store the six built-in textures
     TextureRef get_static_tex(std::string_view name) const;        // missing: error record, exit 1
     TextureRef get_static_tex_or(std::string_view name) const;     // falls back to "item_unknown"
@@ -103,8 +110,9 @@ public:
     void render_label(std::string_view title, std::string_view value, Point position, Point size, Color value_color);
     void render_section_title(std::string_view text, float y, Color color);
 
-    // -- Fonts and shaders, loaded once at start-up
-    void load_fonts();    // all 86, logs how long they took
+    // -- Fonts and shaders, set up once at start-up
+    void load_fonts();    // makes all 86 known (render/fonts.h), each baked on first use; logs how long it took
+    bool has_font(std::string_view name) const;  // baked already or known to the font book
     void load_shaders();  // the catalogue, in order
     void use_shader(std::string_view name);  // unknown name: nothing happens
     void use_shader_uniforms(std::string_view name, const ShaderUniforms& uniforms);
@@ -142,7 +150,7 @@ public:
 
     // Resources by name.
     NameMap<Texture2D> textures;
-    NameMap<Font> fonts;
+    NameMap<Font> fonts;  // the fonts baked so far
     NameMap<Sound> sounds;
     NameMap<ShaderEntry> shaders;
     std::map<common::model::GuiLang, NameMap<std::string>> translations;
@@ -172,9 +180,14 @@ public:
     std::optional<RenderTexture2D> card_canvas;
 
 private:
-    const Font* find_font(std::string_view name) const;
+    // The font of that name, baked now if it was not yet; null for an unknown name.
+    const Font* find_font(std::string_view name);
     void apply_scissor(Rect clip);
+    // Makes the texture's mipmaps if they are still to be made.
+    void complete_mipmaps(Texture2D texture);
 
+    FontBook font_book_;
+    std::unordered_set<unsigned> mipmaps_due_;  // ids of static textures not yet drawn reduced
     ScissorStack scissors_;
 
     // What begin_canvas_mode set aside.
