@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Launch time of the client against the local server: from process start to the
-# "State ... -> MainMenu" record, with and without the bundle cache next to the
-# program, plus the client's own "Fonts loaded in" and "Assets loaded in" figures,
-# and to the sign-in window ("-> AuthRequired", cache present, no credentials).
+# first frame of the main menu on screen ("Drew the first frame of MainMenu"),
+# with and without the bundle cache next to the program, and to the first frame
+# of the sign-in window (AuthRequired, cache present, no credentials). The state
+# change ("State ... -> MainMenu") comes a frame earlier, before that frame has
+# composed its card faces and baked its fonts; its wall time is printed too.
 # Wall time suffers from whatever else the machine runs, so each row also gives the
 # client's CPU time (user + system, all threads) and its peak resident memory when
-# it got there. Prints a table of medians; the budgets (1 s to the main menu with the
-# cache, 250 MB at the sign-in window) are goals to read the figures against, not checks.
+# it got there, and the client's own figures: the milliseconds it spent baking
+# fonts until then ("Font ... baked in") and "Assets loaded in". Prints a table of
+# medians; the budgets (1 s to the main menu with the cache, 250 MB at the sign-in
+# window) are goals to read the figures against, not checks.
 #
 #   bench/launch_bench.sh [BUILD_DIR]      # default: build; RUNS=n runs per mode (default 3)
 #
@@ -59,10 +63,10 @@ grep -q "signed in as launch_bench" "$work/server/server.log" || { echo "sign-up
 
 ticks=$(getconf CLK_TCK)
 
-# One launch up to state $1 (credentials unless $1 is AuthRequired); prints
-# "launch_ms fonts_ms assets_ms cpu_ms peak_rss_mb".
+# One launch up to the first frame of state $1 (credentials unless $1 is AuthRequired);
+# prints "frame_ms fonts_ms assets_ms cpu_ms peak_rss_mb state_ms".
 launch() {
-  local state=$1 log="$work/client/log.txt" start line loaded stamp usage="- -"
+  local state=$1 log="$work/client/log.txt" start line loaded usage="- -"
   local credentials=(pid=launch_bench key=launch-bench-key)
   [ "$state" = AuthRequired ] && credentials=()
   rm -f "$log" "$work/client/cfg"
@@ -72,7 +76,7 @@ launch() {
   client=$!
   line=""
   for _ in $(seq 1 2400); do
-    line=$(grep -m1 -E "client::app\] State [^ ]+ -> $state\$" "$log" 2>/dev/null || true)
+    line=$(grep -m1 -F "client::app] Drew the first frame of $state" "$log" 2>/dev/null || true)
     # The sign-in window can open before the bundle is loaded: the later of the two counts.
     loaded=$(grep -m1 -F "Assets loaded in" "$log" 2>/dev/null || true)
     [ -n "$loaded" ] && [[ "$loaded" > "$line" ]] && [ -n "$line" ] && line=$loaded
@@ -89,16 +93,21 @@ launch() {
   kill -9 "$client" 2>/dev/null; wait "$client" 2>/dev/null || true
   client=""
   if [ -z "$line" ]; then
-    echo "the client did not reach $state; its log ends:" >&2
+    echo "the client did not draw $state; its log ends:" >&2
     tail -5 "$log" >&2 || true
     exit 1
   fi
-  stamp=${line:1:24}  # 2026-01-31T18:04:05.123Z
-  local reached=$(( $(date -u -d "${stamp%Z}" +%s%N) ))
-  local fonts assets
-  fonts=$(sed -n 's/.*Fonts loaded in \([0-9]*\)ms.*/\1/p' "$log" | head -1)
+  since_start() {  # milliseconds from the launch to the record $1 (2026-01-31T18:04:05.123Z ...)
+    local stamp=${1:1:24}
+    echo $(( ($(date -u -d "${stamp%Z}" +%s%N) - start) / 1000000 ))
+  }
+  local changed fonts assets
+  changed=$(grep -m1 -E "client::app\] State [^ ]+ -> $state\$" "$log" || true)
+  # Font baking up to the counted record.
+  fonts=$(UNTIL=$line awk '$0 == ENVIRON["UNTIL"] {exit} /Font .* baked in/ {sub(/.*baked in /, ""); sum += $1}
+    END {printf "%d", sum}' "$log")
   assets=$(sed -n 's/.*Assets loaded in \([0-9]*\)ms.*/\1/p' "$log" | head -1)
-  echo "$(( (reached - start) / 1000000 )) ${fonts:--} ${assets:--} $usage"
+  echo "$(since_start "$line") ${fonts:--} ${assets:--} $usage $([ -n "$changed" ] && since_start "$changed" || echo -)"
 }
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else print v[int((NR + 1) / 2)]}'; }
@@ -112,14 +121,14 @@ for mode in no-cache cache sign-in; do
 done
 
 echo "Brasswick launch ($(basename "$build"), $runs runs each, local server, load $(cut -d' ' -f1-3 /proc/loadavg))"
-printf '%-8s %10s %8s %9s %9s %9s   %s\n' mode "wall (ms)" "cpu (ms)" "rss (MB)" "fonts (ms)" "assets (ms)" \
-  "each run: wall/cpu/rss"
+printf '%-8s %10s %8s %9s %9s %9s %11s   %s\n' mode "wall (ms)" "cpu (ms)" "rss (MB)" "fonts (ms)" "assets (ms)" \
+  "state (ms)" "each run: wall/cpu/rss"
 for mode in no-cache cache sign-in; do
   all=""
   for i in $(seq 1 "$runs"); do all+="${results[$mode,$i]}"$'\n'; done
   each=$(printf '%s' "$all" | awk '{printf "%s/%s/%s  ", $1, $4, $5}')
   column() { printf '%s' "$all" | awk -v c="$1" '{print $c}' | median; }
-  printf '%-8s %10s %8s %9s %9s %9s   %s\n' "$mode" "$(column 1)" "$(column 4)" "$(column 5)" "$(column 2)" \
-    "$(column 3)" "$each"
+  printf '%-8s %10s %8s %9s %9s %9s %11s   %s\n' "$mode" "$(column 1)" "$(column 4)" "$(column 5)" "$(column 2)" \
+    "$(column 3)" "$(column 6)" "$each"
 done
 echo "budgets: 1000 ms to the main menu with the cache; 250 MB peak at the sign-in window"
