@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     const std::shared_ptr<app::App> app = app::register_with_startup(container);
     const app::LocalConfig config = app->get_local_config();
 
+    // The cached bundle decodes on another core while the window opens.
+    app->prefetch_bundle();
     renderer::bind_rl_thread();
     open_window(config);
     create_renderer(config);

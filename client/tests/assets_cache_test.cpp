@@ -66,26 +66,40 @@ struct DamageCase {
 // A cache that cannot serve no longer stops the client at every start: it is
 // logged and deleted, and the connection ends so that the next one offers the
 // checksum 0 and the server sends the bundle again.
-class DamagedAssetsCache : public AssetsCache, public testing::WithParamInterface<DamageCase> {};
+
+class DamagedAssetsCache : public AssetsCache, public testing::WithParamInterface<DamageCase> {
+protected:
+    void expect_dropped_on_load() {
+        const DamageCase& c = GetParam();
+        app_->alter_state([](GlobalState& global) {
+            global.loaded.insert(LoadStage::Init);
+            global.assets_ready = true;
+        });
+
+        app_->load_assets();
+
+        EXPECT_THAT(log_text(),
+                    testing::HasSubstr(std::string("ERROR client::renderer] Damaged local assets (") + c.reason));
+        EXPECT_FALSE(fs::exists(dir_ / "ass.bin"));
+        EXPECT_FALSE(fs::exists(dir_ / "ass.crc"));
+        EXPECT_EQ(client::app::read_assets_crc(dir_ / "ass.crc"), 0u) << "the next connection offers 0";
+        const GlobalState now = app_->get_state();
+        EXPECT_FALSE(now.assets_ready);
+        EXPECT_FALSE(now.loaded.contains(LoadStage::VideoAssets));
+        EXPECT_TRUE(connection_ended());
+    }
+};
 
 TEST_P(DamagedAssetsCache, IsDroppedAndTheBundleAskedForAgain) {
-    const DamageCase& c = GetParam();
-    c.damage(dir_);
-    app_->alter_state([](GlobalState& global) {
-        global.loaded.insert(LoadStage::Init);
-        global.assets_ready = true;
-    });
+    GetParam().damage(dir_);
+    expect_dropped_on_load();
+}
 
-    app_->load_assets();
-
-    EXPECT_THAT(log_text(), testing::HasSubstr(std::string("ERROR client::renderer] Damaged local assets (") + c.reason));
-    EXPECT_FALSE(fs::exists(dir_ / "ass.bin"));
-    EXPECT_FALSE(fs::exists(dir_ / "ass.crc"));
-    EXPECT_EQ(client::app::read_assets_crc(dir_ / "ass.crc"), 0u) << "the next connection offers 0";
-    const GlobalState now = app_->get_state();
-    EXPECT_FALSE(now.assets_ready);
-    EXPECT_FALSE(now.loaded.contains(LoadStage::VideoAssets));
-    EXPECT_TRUE(connection_ended());
+// Decoded while the window opened, the same files give the same verdict.
+TEST_P(DamagedAssetsCache, IsDroppedAlsoWhenDecodedAhead) {
+    GetParam().damage(dir_);
+    app_->prefetch_bundle();
+    expect_dropped_on_load();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,6 +148,51 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "its sound gui_click is no Ogg Vorbis with samples"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+common::model::AssetsFile cancel_reads(const char* text) {
+    common::model::AssetsFile assets;
+    assets.translations[common::model::GuiLang::EN].texts = {{"cancel", text}};
+    return assets;
+}
+
+std::string cancel_text(const client::app::CachedBundle& bundle) {
+    return bundle.translations.at(common::model::GuiLang::EN).texts.at("cancel");
+}
+
+// Decoded while the window opened, the bundle is loaded without decoding it again.
+TEST_F(AssetsCache, ABundleDecodedAheadIsTakenByTheLoad) {
+    app_test::write_assets_cache(dir_, bundle_bytes(cancel_reads("Cancel")));
+    app_->prefetch_bundle();
+    app_->alter_state([](GlobalState& global) { global.assets_ready = true; });
+
+    app_->load_assets();
+
+    EXPECT_TRUE(app_->get_state().loaded.contains(LoadStage::VideoAssets)) << log_text();
+    EXPECT_EQ(client::renderer::rl().trans("cancel"), "Cancel");
+    EXPECT_TRUE(logged("DEBUG client::renderer] The bundle was decoded ahead")) << log_text();
+}
+
+// What was decoded ahead serves only a reading of the very same bytes, once:
+// a bundle the server sent in the meantime is decoded from the file.
+TEST_F(AssetsCache, ABundleDecodedAheadServesOnlyTheBytesItRead) {
+    const std::vector<std::uint8_t> first = bundle_bytes(cancel_reads("Cancel"));
+    const std::vector<std::uint8_t> second = bundle_bytes(cancel_reads("Abbrechen"));
+    app_test::write_assets_cache(dir_, first);
+    client::app::BundlePrefetch prefetch(dir_ / "ass.bin");
+    EXPECT_FALSE(prefetch.take(second)) << "other bytes";  // and the first file has been read by now
+
+    const auto read = [&] {
+        auto result = client::app::read_cached_bundle(dir_ / "ass.bin", dir_ / "ass.crc",
+                                                      client::app::ChecksumCheck::Required, &prefetch);
+        const auto* bundle = std::get_if<client::app::CachedBundle>(&result);
+        return bundle == nullptr ? std::get<client::app::CacheDamage>(result).reason : cancel_text(*bundle);
+    };
+    app_test::write_assets_cache(dir_, second);
+    EXPECT_EQ(read(), "Abbrechen");
+    app_test::write_assets_cache(dir_, first);
+    EXPECT_EQ(read(), "Cancel");
+    EXPECT_FALSE(prefetch.take(first)) << "taken once";
+}
 
 // The bundle the server has just sent cannot be mended by sending it again:
 // that ends the program, with the reason.

@@ -29,6 +29,7 @@
 
 #include "app/app_event.h"
 #include "app/app_state.h"
+#include "app/cached_bundle.h"
 #include "app/local_config.h"
 #include "app/local_inventory.h"
 #include "app/overlay_items.h"
@@ -134,6 +135,10 @@ public:
     void load_assets();
     // Network thread: the bundle on disk is the one the server just sent.
     void note_fresh_bundle();
+    // Main thread, before the window opens: starts reading and decoding the
+    // cached bundle on a thread of its own; the next load_assets takes the
+    // result if the file still holds what was read.
+    void prefetch_bundle();
 
     // ---- 5. Frame
     void update(float dt) override;
@@ -206,6 +211,7 @@ private:
     mutable std::mutex assets_dir_mutex_;
     std::optional<std::filesystem::path> assets_dir_;  // default: the executable's directory
     std::atomic<bool> bundle_fresh_{false};            // set by the InitResponse that saved a bundle
+    std::unique_ptr<BundlePrefetch> bundle_prefetch_;  // main thread only; taken by the next load_assets
 
     std::atomic<std::uint8_t> debug_{0};  // the debug overlay, flipped by F1 and the options screen
     std::atomic<bool> admin_{false};  // from ServerSettings

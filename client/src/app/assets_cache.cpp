@@ -114,8 +114,9 @@ void App::load_assets() {
     }
 
     const bool fresh = bundle_fresh_.load();
+    const std::unique_ptr<BundlePrefetch> prefetch = std::move(bundle_prefetch_);
     auto read = read_cached_bundle(get_assets_path(), get_assets_crc_path(),
-                                   fresh ? ChecksumCheck::Advisory : ChecksumCheck::Required);
+                                   fresh ? ChecksumCheck::Advisory : ChecksumCheck::Required, prefetch.get());
     if (auto* damage = std::get_if<CacheDamage>(&read)) {
         drop_damaged_cache(damage->reason, fresh);
         return;
@@ -146,6 +147,8 @@ void App::load_assets() {
 }
 
 void App::note_fresh_bundle() { bundle_fresh_.store(true); }
+
+void App::prefetch_bundle() { bundle_prefetch_ = std::make_unique<BundlePrefetch>(get_assets_path()); }
 
 void App::drop_damaged_cache(std::string_view reason, bool fresh) {
     // Fetching the server's bundle again cannot mend the server's own bundle.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -73,6 +74,24 @@ void decode_media(const common::model::AssetsFile& assets, CachedBundle& bundle)
     });
 }
 
+// The bundle's bytes decoded down to pixels and samples.
+std::variant<CachedBundle, CacheDamage> decode_bundle(std::span<const std::uint8_t> bytes) {
+    auto decoded = common::protocol::compact::decode<common::model::AssetsFile>(bytes);
+    if (!decoded.value) return CacheDamage{fmt::format("it does not decode: {}", decoded.error->text())};
+    common::model::AssetsFile& assets = *decoded.value;
+
+    CachedBundle bundle;
+    bundle.translations = std::move(assets.translations);
+    decode_media(assets, bundle);
+    for (const auto& [name, image] : bundle.images) {
+        if (image.data == nullptr) return CacheDamage{fmt::format("its texture {} is no PNG", name)};
+    }
+    for (const auto& [name, wave] : bundle.waves) {
+        if (!IsWaveValid(wave)) return CacheDamage{fmt::format("its sound {} is no Ogg Vorbis with samples", name)};
+    }
+    return bundle;
+}
+
 }  // namespace
 
 std::uint32_t read_assets_crc(const std::filesystem::path& path) {
@@ -99,29 +118,36 @@ CachedBundle::~CachedBundle() {
     for (const auto& [name, wave] : waves) UnloadWave(wave);
 }
 
+BundlePrefetch::BundlePrefetch(std::filesystem::path bundle_path)
+    : worker_([this, path = std::move(bundle_path)] {
+          int read_error = 0;
+          bytes_ = read_whole_file(path, read_error);
+          if (read_error == 0) decoded_.emplace(decode_bundle(bytes_));
+      }) {}
+
+std::optional<std::variant<CachedBundle, CacheDamage>> BundlePrefetch::take(std::span<const std::uint8_t> bytes) {
+    if (worker_.joinable()) worker_.join();
+    if (!decoded_ || !std::ranges::equal(bytes_, bytes)) return std::nullopt;
+    std::vector<std::uint8_t>().swap(bytes_);
+    std::optional<std::variant<CachedBundle, CacheDamage>> taken = std::move(decoded_);
+    decoded_.reset();
+    return taken;
+}
+
 std::variant<CachedBundle, CacheDamage> read_cached_bundle(const std::filesystem::path& bundle_path,
                                                            const std::filesystem::path& crc_path,
-                                                           ChecksumCheck checksum) {
+                                                           ChecksumCheck checksum, BundlePrefetch* prefetch) {
     int read_error = 0;
-    std::vector<std::uint8_t> bytes = read_whole_file(bundle_path, read_error);
+    const std::vector<std::uint8_t> bytes = read_whole_file(bundle_path, read_error);
     if (read_error != 0) return CacheDamage{fmt::format("it cannot be read: {}", std::strerror(read_error))};
     if (auto damage = check_checksum(bytes, crc_path, checksum)) return *damage;
-
-    auto decoded = common::protocol::compact::decode<common::model::AssetsFile>(bytes);
-    if (!decoded.value) return CacheDamage{fmt::format("it does not decode: {}", decoded.error->text())};
-    common::model::AssetsFile& assets = *decoded.value;
-    std::vector<std::uint8_t>().swap(bytes);  // the file's bytes are not needed any more
-
-    CachedBundle bundle;
-    bundle.translations = std::move(assets.translations);
-    decode_media(assets, bundle);
-    for (const auto& [name, image] : bundle.images) {
-        if (image.data == nullptr) return CacheDamage{fmt::format("its texture {} is no PNG", name)};
+    if (prefetch != nullptr) {
+        if (auto ahead = prefetch->take(bytes)) {
+            common::log::debug(kTarget, "The bundle was decoded ahead, while the window opened");
+            return std::move(*ahead);
+        }
     }
-    for (const auto& [name, wave] : bundle.waves) {
-        if (!IsWaveValid(wave)) return CacheDamage{fmt::format("its sound {} is no Ogg Vorbis with samples", name)};
-    }
-    return bundle;
+    return decode_bundle(bytes);
 }
 
 }  // namespace client::app

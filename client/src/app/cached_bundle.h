@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -53,9 +54,29 @@ struct CacheDamage {
 // counts differently, not that the file is damaged.
 enum class ChecksumCheck { Required, Advisory };
 
-// Reads and checks the cache.
+// The bundle file read and decoded on a thread of its own, ahead of need:
+// started before the window opens, it is done by the time the server has
+// said whether the cache is current. Its result serves only a reading of the
+// very same bytes.
+class BundlePrefetch {
+public:
+    explicit BundlePrefetch(std::filesystem::path bundle_path);  // starts at once
+    BundlePrefetch(const BundlePrefetch&) = delete;
+    BundlePrefetch& operator=(const BundlePrefetch&) = delete;
+
+    // Waits for the thread; then the decoded bundle (or why it cannot serve)
+    // if the file held `bytes` when it was read, once; nothing otherwise.
+    std::optional<std::variant<CachedBundle, CacheDamage>> take(std::span<const std::uint8_t> bytes);
+
+private:
+    std::vector<std::uint8_t> bytes_;  // empty when the file could not be read
+    std::optional<std::variant<CachedBundle, CacheDamage>> decoded_;
+    std::jthread worker_;  // last: it starts once the rest exists; joined on destruction
+};
+
+// Reads and checks the cache. A prefetch of the same bytes saves decoding them again.
 std::variant<CachedBundle, CacheDamage> read_cached_bundle(const std::filesystem::path& bundle_path,
                                                            const std::filesystem::path& crc_path,
-                                                           ChecksumCheck checksum);
+                                                           ChecksumCheck checksum, BundlePrefetch* prefetch = nullptr);
 
 }  // namespace client::app
