@@ -7,10 +7,11 @@
 # composed its card faces and baked its fonts; its wall time is printed too.
 # Wall time suffers from whatever else the machine runs, so each row also gives the
 # client's CPU time (user + system, all threads) and its peak resident memory when
-# it got there, and the client's own figures: the milliseconds it spent baking
-# fonts until then ("Font ... baked in") and "Assets loaded in". Prints a table of
-# medians; the budgets (1 s to the main menu with the cache, 250 MB at the sign-in
-# window) are goals to read the figures against, not checks.
+# it got there, and the client's own figures: the milliseconds it spent on fonts
+# until then ("Fonts loaded in" at start-up and each "Font ... baked in" since)
+# and "Assets loaded in". Prints a table of medians; the budgets (1 s to the main
+# menu with the cache, 250 MB at the sign-in window) are goals to read the figures
+# against, not checks.
 #
 #   bench/launch_bench.sh [BUILD_DIR]      # default: build; RUNS=n runs per mode (default 3)
 #
@@ -103,8 +104,10 @@ launch() {
   }
   local changed fonts assets
   changed=$(grep -m1 -E "client::app\] State [^ ]+ -> $state\$" "$log" || true)
-  # Font baking up to the counted record.
-  fonts=$(UNTIL=$line awk '$0 == ENVIRON["UNTIL"] {exit} /Font .* baked in/ {sub(/.*baked in /, ""); sum += $1}
+  # Time on fonts up to the counted record: the start-up step and every font baked since.
+  fonts=$(UNTIL=$line awk '$0 == ENVIRON["UNTIL"] {exit}
+    /Fonts loaded in/ {sub(/.*Fonts loaded in /, ""); sum += $1}
+    /Font .* baked in/ {sub(/.*baked in /, ""); sum += $1}
     END {printf "%d", sum}' "$log")
   assets=$(sed -n 's/.*Assets loaded in \([0-9]*\)ms.*/\1/p' "$log" | head -1)
   echo "$(since_start "$line") ${fonts:--} ${assets:--} $usage $([ -n "$changed" ] && since_start "$changed" || echo -)"
