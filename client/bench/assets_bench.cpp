@@ -1,11 +1,13 @@
 // The assets cache's load step over the server's real bundle (every texture,
-// sound and translation under server/assets/bundle) and its real catalogue.
-// Needs a display: run under xvfb-run.
+// sound and translation under server/assets/bundle). Needs a display: run
+// under xvfb-run.
 //
-//   Assets/decode        compact decode of the bundle file alone
-//   Assets/load          App::load_assets with an empty catalogue: read, decode,
-//                        upload every texture, decode every sound
-//   Assets/load_faces    the same with the catalogue: every card's four faces too
+//   Assets/decode              compact decode of the bundle file alone
+//   Assets/load                App::load_assets: read, decode every picture and
+//                              sound (on all cores), upload every texture
+//   Assets/load_decoded_ahead  the same after App::prefetch_bundle has decoded
+//                              the file on its own thread, as at start-up: what
+//                              is left for the main thread
 //
 // The client logs the same figure on every start ("Assets loaded in ...").
 
@@ -13,17 +15,18 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
 #include "app/cached_bundle.h"
-#include "model/words.h"
 #include "network/network_manager.h"
 #include "protocol/compact/codec.h"
 #include "raylib.h"
@@ -33,7 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using common::model::Card;
 
 constexpr int kWidth = 1336;
 constexpr int kHeight = 900;
@@ -66,27 +68,11 @@ common::model::AssetsFile server_bundle(const fs::path& assets) {
     return bundle;
 }
 
-std::vector<Card> server_catalogue(const fs::path& assets) {
-    std::ifstream in(assets / "catalogue.json");
-    const nlohmann::json catalogue = nlohmann::json::parse(in);
-    std::vector<Card> cards;
-    for (const auto& entry : catalogue["cards"]) {
-        Card card;
-        card.ty = entry["ty"].get<std::string>();
-        card.attack = entry["attack"].get<std::int64_t>();
-        card.debuff = entry["debuff"].get<std::int64_t>();
-        cards.push_back(std::move(card));
-    }
-    return cards;
-}
-
 struct Fixture {
     fs::path dir;
     std::shared_ptr<common::ServiceContainer> container;
-    std::shared_ptr<client::app::App> bare;        // no catalogue: no faces
-    std::shared_ptr<client::app::App> catalogued;  // the server's catalogue
+    std::shared_ptr<client::app::App> app;
     std::vector<std::uint8_t> bundle;
-    std::size_t cards = 0;
 };
 
 Fixture& fixture() {
@@ -106,16 +92,9 @@ Fixture& fixture() {
 
         made.container = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"assets_bench"});
         made.container->insert(std::make_shared<client::network::NetworkManager>(made.container));
-        made.bare = std::make_shared<client::app::App>(made.container, std::vector<std::shared_ptr<client::app::Scene>>{},
-                                                       "bench");
-        made.catalogued = std::make_shared<client::app::App>(
-            made.container, std::vector<std::shared_ptr<client::app::Scene>>{}, "bench");
-        made.bare->set_assets_dir(made.dir);
-        made.catalogued->set_assets_dir(made.dir);
-        for (Card& card : server_catalogue(assets)) {
-            made.catalogued->store_card(std::move(card));
-            ++made.cards;
-        }
+        made.app = std::make_shared<client::app::App>(made.container, std::vector<std::shared_ptr<client::app::Scene>>{},
+                                                      "bench");
+        made.app->set_assets_dir(made.dir);
         return made;
     }();
     return f;
@@ -131,23 +110,32 @@ void BM_Decode(benchmark::State& state) {
     state.counters["bundle_kb"] = static_cast<double>(f.bundle.size()) / 1024.0;
 }
 
-void load(benchmark::State& state, client::app::App& app) {
+void count_loaded(benchmark::State& state) {
     auto& rl = client::renderer::rl();
-    for (auto _ : state) app.load_assets();
     state.counters["textures"] = static_cast<double>(rl.textures.size());
     state.counters["sounds"] = static_cast<double>(rl.sounds.size());
 }
 
-void BM_Load(benchmark::State& state) { load(state, *fixture().bare); }
+void BM_Load(benchmark::State& state) {
+    for (auto _ : state) fixture().app->load_assets();
+    count_loaded(state);
+}
 
-void BM_LoadFaces(benchmark::State& state) {
-    load(state, *fixture().catalogued);
-    state.counters["faces"] = static_cast<double>(fixture().cards * 4);
+void BM_LoadDecodedAhead(benchmark::State& state) {
+    client::app::App& app = *fixture().app;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.prefetch_bundle();
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // ample for the decode to end
+        state.ResumeTiming();
+        app.load_assets();
+    }
+    count_loaded(state);
 }
 
 BENCHMARK(BM_Decode)->Name("Assets/decode")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Name("Assets/load")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_LoadFaces)->Name("Assets/load_faces")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadDecodedAhead)->Name("Assets/load_decoded_ahead")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
