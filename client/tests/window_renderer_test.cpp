@@ -282,36 +282,60 @@ Image checkerboard(int side) {
     return Image{pixels, side, side, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
 }
 
-TEST(WindowRenderer, StaticTexturesHaveTheirMipmapsForTheFirstReducedDraw) {
+// A static texture's mipmaps are made on demand; every draw shows what it
+// would with them made at upload, as every static texture used to have them.
+TEST(WindowRenderer, StaticTexturesDrawAsIfTheirMipmapsWereMadeAtOnce) {
     auto& r = window_renderer();
-    const Image image = checkerboard(64);
-    const Texture2D lazy = r.upload_static_tex("checker", image);
-    r.textures.insert_or_assign("checker", lazy);
-    Texture2D eager = LoadTextureFromImage(image);  // what every static texture used to get at once
-    GenTextureMipmaps(&eager);
-    SetTextureFilter(eager, TEXTURE_FILTER_POINT);
-    UnloadImage(image);
+    struct Case {
+        const char* name;
+        Rect dest;
+        bool pixelart;  // drawn through a shader that snaps where it samples to a grid
+        bool mipmaps_made;
+        std::optional<bool> grey;  // (108, 108) shows a mipmap level, the squares averaged
+    };
+    const Case cases[] = {
+        {"full size", {100, 100, 64, 64}, false, false, false},
+        {"enlarged", {100, 100, 128, 128}, false, false, false},
+        {"a quarter", {100, 100, 16, 16}, false, true, true},
+        {"narrower only", {100, 100, 24, 64}, false, true, true},
+        {"full size through a shader with uniforms", {100, 100, 64, 64}, true, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        r.reset_frame_gui_state();  // a new frame, as the frame loop starts one
+        const Image image = checkerboard(64);
+        const Texture2D lazy = r.upload_static_tex("checker", image);
+        r.textures.insert_or_assign("checker", lazy);
+        Texture2D eager = LoadTextureFromImage(image);
+        GenTextureMipmaps(&eager);
+        SetTextureFilter(eager, TEXTURE_FILTER_POINT);
+        UnloadImage(image);
 
-    const Frame full([&](RlBackend& rr) { rr.render_tex(tex::Static{lazy}, {0, 0, 64, 64}, {0, 0}, false, 0); });
-    EXPECT_TRUE(near_color(full.at(0, 0), BLACK, 0));
-    EXPECT_TRUE(near_color(full.at(1, 0), WHITE, 0));
-    EXPECT_EQ(r.textures.at("checker").mipmaps, 1) << "a draw at full size needs none";
-
-    const Rect quarter{100, 100, 16, 16};
-    const Frame reduced([&](RlBackend& rr) { rr.render_tex(tex::Static{lazy}, quarter, {0, 0}, false, 0); });
-    const Frame reference([&](RlBackend& rr) { rr.render_tex(tex::Static{eager}, quarter, {0, 0}, false, 0); });
-    EXPECT_GT(r.textures.at("checker").mipmaps, 1);
-    for (int y = 100; y < 116; ++y) {
-        for (int x = 100; x < 116; ++x) {
-            ASSERT_TRUE(near_color(reduced.at(x, y), reference.at(x, y), 0)) << x << ", " << y;
+        const auto draw = [&](Texture2D texture) {
+            return [&, texture](RlBackend& rr) {
+                if (c.pixelart) rr.use_shader_uniforms("pixelart", {{"u_grain", 16.0f}});
+                rr.render_tex(tex::Static{texture}, c.dest, {0, 0}, false, 0);
+                if (c.pixelart) EndShaderMode();
+            };
+        };
+        const Frame shown(draw(lazy));
+        const Frame reference(draw(eager));
+        EXPECT_EQ(r.textures.at("checker").mipmaps > 1, c.mipmaps_made) << c.name;
+        int differing = 0;
+        for (int y = 100; y < 100 + static_cast<int>(c.dest.h); ++y) {
+            for (int x = 100; x < 100 + static_cast<int>(c.dest.w); ++x) {
+                if (!near_color(shown.at(x, y), reference.at(x, y), 0)) ++differing;
+            }
         }
-    }
-    const Color grey = reduced.at(108, 108);
-    EXPECT_TRUE(grey.r > 64 && grey.r < 192) << "a mipmap, not the squares themselves: " << int(grey.r);
+        EXPECT_EQ(differing, 0) << c.name;
+        if (c.grey) {
+            const Color middle = shown.at(108, 108);
+            EXPECT_EQ(middle.r > 64 && middle.r < 192, *c.grey) << c.name << ": " << int(middle.r);
+        }
 
-    r.release_texture(lazy);
-    r.textures.erase("checker");
-    UnloadTexture(eager);
+        r.release_texture(lazy);
+        r.textures.erase("checker");
+        UnloadTexture(eager);
+    }
 }
 
 class WindowRendererDeathTest : public testing::Test {

@@ -74,8 +74,8 @@ void RlBackend::release_texture(Texture2D texture) {
 // Making the mipmaps of every texture up front costs the driver a shader per
 // pixel format and size class (about 50 ms each with llvmpipe), for pictures
 // most of which are never drawn reduced. Point filtering reads only the full
-// picture until a draw reduces it, so making them before the first such draw
-// shows the same pixels.
+// picture until a draw reduces it (or a shader moves where it samples), so
+// making them before the first such draw shows the same pixels.
 void RlBackend::complete_mipmaps(Texture2D texture) {
     if (mipmaps_due_.erase(texture.id) == 0) return;
     GenTextureMipmaps(&texture);
@@ -130,7 +130,7 @@ void RlBackend::render_tex(const TextureRef& ref, Rect dest, Point origin, bool 
     }
 
     const TextureDraw draw = place_texture(source, dest, origin, flip);
-    if (reduces(draw)) complete_mipmaps(texture);
+    if (reduces(draw) || uniform_shader_this_frame_) complete_mipmaps(texture);
     DrawTexturePro(texture, draw.source, draw.dest, draw.origin, rotation, WHITE);
     if (debug_outline) DrawRectangleLinesEx(dest.to_rectangle(), 1.0f, kDebugOutline);
 }
@@ -314,6 +314,7 @@ void RlBackend::gui_checkbox_set(std::string_view name, bool value) {
 }
 
 void RlBackend::reset_frame_gui_state() {
+    uniform_shader_this_frame_ = false;
     hover = false;
     cursor_kind = 0;
     hovered_item.reset();

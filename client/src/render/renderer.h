@@ -87,7 +87,8 @@ public:
     // -- Textures
     // A texture of the bundle or built into the program is sampled with point
     // filtering; its mipmaps are made the first time render_tex draws it smaller
-    // than its source, before that draw, so no draw can see them missing.
+    // than its source, or while a shader with uniforms may be on, before that
+    // draw, so no draw can see them missing.
     Texture2D load_static_tex(std::string_view name, std::span<const unsigned char> png);  // decode, upload, not stored
     // The upload half of load_static_tex, for an image decoded beforehand (the image stays the caller's).
     Texture2D upload_static_tex(std::string_view name, const Image& image);
@@ -144,6 +145,7 @@ public:
     bool gui_remove_window(std::string_view name);
     // Frame loop, after the update: clears the per-frame GUI flags and the
     // hovered item, and counts the open modal windows into gui_layer.
+    // (It also forgets that a shader with uniforms was on in the last frame.)
     void reset_frame_gui_state();
     // The innermost clip rectangle, if any.
     std::optional<Rect> active_clip() const { return scissors_.active(); }
@@ -188,6 +190,11 @@ private:
 
     FontBook font_book_;
     std::unordered_set<unsigned> mipmaps_due_;  // ids of static textures not yet drawn reduced
+    // A shader with uniforms was switched on this frame and may still be on. The
+    // catalogue's parameterless shaders sample where the picture is drawn; one
+    // with uniforms may move that ("pixelart" snaps it to a grid), which can
+    // select a mipmap even where the picture is not reduced.
+    bool uniform_shader_this_frame_ = false;
     ScissorStack scissors_;
 
     // What begin_canvas_mode set aside.

@@ -44,6 +44,7 @@ void RlBackend::use_shader_uniforms(std::string_view name, const ShaderUniforms&
     const auto found = shaders.find(name);
     if (found == shaders.end()) return;
     const ShaderEntry& entry = found->second;
+    uniform_shader_this_frame_ = true;
     BeginShaderMode(entry.shader);
     for (const auto& [uniform, value] : uniforms) {
         const auto location = entry.locations.find(uniform);
