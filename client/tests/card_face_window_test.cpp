@@ -3,6 +3,8 @@
 // icons are flat colours so that each part of the face is recognisable.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "card/card_face.h"
 #include "card_window_env.h"
 #include "render/renderer.h"
@@ -34,7 +36,8 @@ protected:
     static void SetUpTestSuite() {
         WindowCardTest::SetUpTestSuite();
         if (!IsWindowReady()) return;
-        for (const char* art : {"layout_art", "cache_art", "number_art", "shader_art", "clip_art", "kinds_art"}) {
+        for (const char* art :
+             {"layout_art", "cache_art", "number_art", "shader_art", "clip_art", "kinds_art", "wall_art"}) {
             add_solid_texture(art, kArt);
         }
         add_solid_texture("border", kBorder);
@@ -166,6 +169,72 @@ TEST_F(WindowCardFace, TheFirstCompositionDecidesTheFamilyIcons) {
         EXPECT_EQ(near_color(icon, kArt, 3), !c.first_with_kinds) << c.name << " " << icon;
         UnloadImage(image);
     }
+}
+
+// A frame's faces composed together (as the main menu's wall is) come out as
+// the same pixels as faces composed one at a time by the first draw of each,
+// at full size and reduced (where the mipmaps show); of two cards of one key
+// the first decides the face.
+TEST_F(WindowCardFace, FacesComposedTogetherMatchFacesComposedOneAtATime) {
+    auto& r = rl();
+    struct Case {
+        Rarity rarity;
+        bool kinds_shown;
+        bool effect;
+        Point at;
+        float scale;
+    };
+    const Case cases[] = {
+        {Rarity::Normal, false, false, {150, 200}, 0.5625f},
+        {Rarity::Epic, false, true, {320, 200}, 0.5625f},
+        {Rarity::Legendary, true, false, {490, 200}, 0.5625f},
+        {Rarity::Legendary, false, true, {660, 200}, 0.5625f},  // the key of the card before
+        {Rarity::Rare, true, true, {820, 520}, 1.0f},
+        {Rarity::Normal, false, false, {150, 560}, 0.25f},
+        {Rarity::Epic, false, true, {320, 560}, 0.125f},
+    };
+    std::vector<RenderCard> wall;
+    for (const Case& c : cases) {
+        RenderCard shown = card("wall_art", c.rarity);
+        shown.card.kinds = {CardKind::Dragon, CardKind::Elf};
+        shown.show_kinds = c.kinds_shown;
+        if (c.effect) shown.card.effect = effect::DrawCards{2};
+        shown.position = c.at;
+        shown.scale = c.scale;
+        wall.push_back(shown);
+    }
+    const auto forget_faces = [&] {
+        for (const RenderCard& shown : wall) {
+            if (const auto face = r.textures.find(face_key(shown)); face != r.textures.end()) {
+                r.release_texture(face->second);
+                r.textures.erase(face);
+            }
+        }
+    };
+
+    forget_faces();
+    Image one_at_a_time = frame(kBackground, [&] {
+        for (const RenderCard& shown : wall) render_card(r, shown);
+    });
+    forget_faces();
+    Image together = frame(kBackground, [&] {
+        compose_faces(r, wall);
+        for (const RenderCard& shown : wall) render_card(r, shown);
+    });
+
+    ASSERT_EQ(together.width, one_at_a_time.width);
+    ASSERT_EQ(together.height, one_at_a_time.height);
+    int differing = 0;
+    for (int y = 0; y < together.height; ++y) {
+        for (int x = 0; x < together.width; ++x) {
+            if (!near_color(GetImageColor(together, x, y), GetImageColor(one_at_a_time, x, y), 0)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // The reduced cards were drawn from complete mipmaps: the art shows, not black.
+    EXPECT_TRUE(near_color(GetImageColor(together, 320, 556), kArt, 8)) << GetImageColor(together, 320, 556);
+    UnloadImage(together);
+    UnloadImage(one_at_a_time);
 }
 
 TEST_F(WindowCardFace, IconsStackFortyPixelsApart) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -136,8 +138,13 @@ float kind_icon_top(std::size_t count, std::size_t index) {
     return 196.0f - (kIconPitch * n - 1.0f) / 2.0f + kIconPitch * static_cast<float>(index);
 }
 
-void create_card_texture(RlBackend& rl, const RenderCard& card) {
-    const std::string key = face_key(card);
+namespace {
+
+// Lays the card's face out on a canvas of its own and returns the canvas's
+// picture, still without mipmaps. The rest of the canvas (framebuffer, depth
+// buffer) is released: a render texture unloaded without its colour texture
+// keeps that texture.
+Texture2D draw_face(RlBackend& rl, const RenderCard& card) {
     if (!rl.card_canvas) {
         rl.card_canvas = LoadRenderTexture(static_cast<int>(kFaceWidth), static_cast<int>(kFaceHeight));
     }
@@ -160,21 +167,39 @@ void create_card_texture(RlBackend& rl, const RenderCard& card) {
 
     rl.end_canvas_mode();
 
-    // The canvas's picture becomes the face and the next face gets a canvas of
-    // its own. The rest of the canvas (framebuffer, depth buffer) is released:
-    // a render texture unloaded without its colour texture keeps that texture.
     RenderTexture2D canvas = *rl.card_canvas;
     rl.card_canvas.reset();
-    Texture2D face = canvas.texture;
+    const Texture2D face = canvas.texture;
     canvas.texture.id = 0;
     UnloadRenderTexture(canvas);
+    return face;
+}
 
+// Gives a drawn face its mipmaps and files it under `key`. A face composed
+// again (a new bundle) replaces the old picture, which goes.
+void keep_face(RlBackend& rl, const std::string& key, Texture2D face) {
     GenTextureMipmaps(&face);
     SetTextureFilter(face, TEXTURE_FILTER_TRILINEAR);
     rl.card_texture_bytes += static_cast<std::uint64_t>(face.width) * static_cast<std::uint64_t>(face.height) * 4;
-    // A face composed again (a new bundle) replaces the old picture, which goes.
     if (const auto replaced = rl.textures.find(key); replaced != rl.textures.end()) rl.release_texture(replaced->second);
     rl.textures.insert_or_assign(key, face);
+}
+
+}  // namespace
+
+void create_card_texture(RlBackend& rl, const RenderCard& card) { keep_face(rl, face_key(card), draw_face(rl, card)); }
+
+void compose_faces(RlBackend& rl, std::span<const RenderCard> cards) {
+    std::vector<std::pair<std::string, Texture2D>> drawn;
+    for (const RenderCard& card : cards) {
+        std::string key = face_key(card);
+        const auto same = [&](const auto& face) { return face.first == key; };
+        if (rl.textures.contains(key) || std::ranges::any_of(drawn, same)) continue;
+        drawn.emplace_back(std::move(key), draw_face(rl, card));
+    }
+    // Making mipmaps waits for the face to be drawn; by the first of them the
+    // driver has had every face to draw at once.
+    for (const auto& [key, face] : drawn) keep_face(rl, key, face);
 }
 
 CardNumbers card_numbers(const RenderCard& card) {

@@ -12,6 +12,7 @@
 // Everything here runs on the render thread, with the renderer it is given.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ std::string face_key(const RenderCard& card);
 // earlier face of that key. A missing art, "border" or "kind_*" texture ends
 // the process (Texture ... not found).
 void create_card_texture(renderer::RlBackend& rl, const RenderCard& card);
+
+// Composes the faces these cards lack, as the first of each key drawn in this
+// order would: one frame's faces are all laid out before any is given its
+// mipmaps, so the driver draws them together instead of one at a time.
+void compose_faces(renderer::RlBackend& rl, std::span<const RenderCard> cards);
 
 // Draws the card at its position, rotation and scale: drop shadow, face
 // (through "select", "fade" or its own shader), then its live attack and

@@ -137,6 +137,7 @@ void MainMenuScene::render() {
     auto& rl = renderer::rl();
     {
         std::lock_guard lock(wall_mutex_);
+        card::compose_faces(rl, cards_);
         for (const card::RenderCard& card : cards_) card::render_card(rl, card);
     }
     DrawRectangleRec(Rect{0, 0, rl.screen.x, rl.screen.y}.to_rectangle(), kVeil);
