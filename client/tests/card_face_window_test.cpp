@@ -40,6 +40,8 @@ protected:
              {"layout_art", "cache_art", "number_art", "shader_art", "clip_art", "kinds_art", "wall_art"}) {
             add_solid_texture(art, kArt);
         }
+        add_solid_texture("wall_art_b", {200, 160, 40, 255});
+        add_solid_texture("wall_art_c", {120, 40, 120, 255});
         add_solid_texture("border", kBorder);
         add_solid_texture("card_back", kBack);
         for (const char* kind : {"kind_demon", "kind_dragon", "kind_hero", "kind_elf"}) {
@@ -173,8 +175,8 @@ TEST_F(WindowCardFace, TheFirstCompositionDecidesTheFamilyIcons) {
 
 // A frame's faces composed together (as the main menu's wall is) come out as
 // the same pixels as faces composed one at a time by the first draw of each,
-// at full size and reduced (where the mipmaps show); of two cards of one key
-// the first decides the face.
+// at full size and reduced (where the mipmaps show), however many there are;
+// of two cards of one key the first decides the face.
 TEST_F(WindowCardFace, FacesComposedTogetherMatchFacesComposedOneAtATime) {
     auto& r = rl();
     struct Case {
@@ -201,6 +203,13 @@ TEST_F(WindowCardFace, FacesComposedTogetherMatchFacesComposedOneAtATime) {
         if (c.effect) shown.card.effect = effect::DrawCards{2};
         shown.position = c.at;
         shown.scale = c.scale;
+        wall.push_back(shown);
+    }
+    // Two more arts in every rarity: more faces than are laid out at once.
+    for (int i = 0; i < 8; ++i) {
+        RenderCard shown = card(i < 4 ? "wall_art_b" : "wall_art_c", ALL_RARITIES[i % 4]);
+        shown.position = {1000.0f + static_cast<float>(i % 4) * 150.0f, i < 4 ? 200.0f : 520.0f};
+        shown.scale = i % 2 == 0 ? 0.5625f : 0.3f;
         wall.push_back(shown);
     }
     const auto forget_faces = [&] {

@@ -190,16 +190,23 @@ void keep_face(RlBackend& rl, const std::string& key, Texture2D face) {
 void create_card_texture(RlBackend& rl, const RenderCard& card) { keep_face(rl, face_key(card), draw_face(rl, card)); }
 
 void compose_faces(RlBackend& rl, std::span<const RenderCard> cards) {
+    // Making mipmaps waits for the face to be drawn; by the first of a group
+    // the driver has had the whole group to draw. A group at a time bounds
+    // what the driver holds for faces not yet drawn.
+    constexpr std::size_t kGroup = 8;
     std::vector<std::pair<std::string, Texture2D>> drawn;
+    const auto keep_group = [&] {
+        for (const auto& [key, face] : drawn) keep_face(rl, key, face);
+        drawn.clear();
+    };
     for (const RenderCard& card : cards) {
         std::string key = face_key(card);
         const auto same = [&](const auto& face) { return face.first == key; };
         if (rl.textures.contains(key) || std::ranges::any_of(drawn, same)) continue;
         drawn.emplace_back(std::move(key), draw_face(rl, card));
+        if (drawn.size() == kGroup) keep_group();
     }
-    // Making mipmaps waits for the face to be drawn; by the first of them the
-    // driver has had every face to draw at once.
-    for (const auto& [key, face] : drawn) keep_face(rl, key, face);
+    keep_group();
 }
 
 CardNumbers card_numbers(const RenderCard& card) {
