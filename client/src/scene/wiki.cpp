@@ -40,6 +40,13 @@ void draw_square_outline(Rect square) {
     DrawRectangleRoundedLinesEx({square.x + 2, square.y + 2, 28, 28}, 4.0f / 28.0f, 5, 2.0f, WHITE);
 }
 
+// Each entry shows its card in the chosen rarity, with its families.
+card::RenderCard& dress(ShowroomEntry& entry) {
+    entry.card.card.rarity = entry.chosen;
+    entry.card.show_kinds = true;
+    return entry.card;
+}
+
 }  // namespace
 
 void WikiScene::update(float /*dt*/) {
@@ -84,6 +91,7 @@ void WikiScene::render() {
     const Point mouse{pointer.x, pointer.y};
     const bool pressed = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
     const float dt = GetFrameTime();
+    compose_missing_faces();
     auto section = layout.sections.begin();
     for (auto& [tier, entries] : tiers_) {
         const std::string heading = fmt::format("{} | {} cards", rl.trans(fmt::format("t{}", tier)), entries.size());
@@ -101,13 +109,24 @@ void WikiScene::render() {
     rl.end_scissor_mode();
 }
 
+void WikiScene::compose_missing_faces() const {
+    auto& rl = renderer::rl();
+    std::vector<card::RenderCard> missing;
+    for (const auto& [tier, entries] : tiers_) {
+        for (const ShowroomEntry& entry : entries) {
+            if (rl.textures.contains(card::face_key(entry.card.tex_name, entry.chosen))) continue;
+            ShowroomEntry copy = entry;
+            missing.push_back(dress(copy));
+        }
+    }
+    card::compose_faces(rl, missing);
+}
+
 void WikiScene::render_entry(ShowroomEntry& entry, Point slot, Point mouse, bool pressed, float dt) {
     auto& rl = renderer::rl();
-    card::RenderCard& shown = entry.card;
+    card::RenderCard& shown = dress(entry);
     shown.scale = 1.0f;
     shown.position = slot;
-    shown.card.rarity = entry.chosen;
-    shown.show_kinds = true;
     const Rect bounds{slot.x - card::kFaceWidth / 2, slot.y - card::kFaceHeight / 2, card::kFaceWidth,
                       card::kFaceHeight};
     shown.hovered = renderer::contains(bounds, mouse);

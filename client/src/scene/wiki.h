@@ -36,6 +36,8 @@ public:
 
 private:
     void render_entry(ShowroomEntry& entry, Point slot, Point mouse, bool pressed, float dt);
+    // The faces the page lacks, composed together before it is drawn.
+    void compose_missing_faces() const;
 
     std::shared_ptr<common::ServiceContainer> container_;
     std::mutex tiers_mutex_;
