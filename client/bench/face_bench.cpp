@@ -8,6 +8,8 @@
 //                     TexCacheSize is the renderer's card-texture byte count
 //                     (width x height x 4 per face, as the debug overlay shows
 //                     it); gpu_bytes adds the mipmaps.
+//   Faces/wall/0|1    the 50 faces of the main menu's wall composed one at a
+//                     time (0) or together (1), as the main menu does.
 //   Table/60_cards    one frame of 60 cards at table size, each with its drop
 //                     shadow and live numbers (a few raised), one of them
 //                     hovered. cards_cpu_us is this thread's CPU time in the 60
@@ -177,6 +179,42 @@ void BM_ComposeCatalogue(benchmark::State& state) {
     state.counters["ms_per_face"] = benchmark::Counter(wall * 1e3 / faces, benchmark::Counter::kAvgIterations);
 }
 
+// The main menu's wall at its default window size: 50 faces, each its own key.
+std::vector<RenderCard> wall_of_50() {
+    std::vector<RenderCard> wall;
+    const std::vector<RenderCard>& cards = catalogue();
+    for (std::size_t i = 0; i < 50; ++i) {
+        RenderCard card = cards[(i * 13) % cards.size()];
+        card.card.rarity = ALL_RARITIES[i % 4];
+        card.scale = 0.5625f;
+        wall.push_back(std::move(card));
+    }
+    return wall;
+}
+
+// Arg 0: each face composed by itself (the first draw of each card); arg 1:
+// the wall's faces composed together, as the main menu does.
+void BM_ComposeWall(benchmark::State& state) {
+    const std::vector<RenderCard> wall = wall_of_50();
+    const bool together = state.range(0) == 1;
+    double wall_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        drop_faces();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (together) {
+            compose_faces(rl(), wall);
+        } else {
+            for (const RenderCard& card : wall) create_card_texture(rl(), card);
+        }
+        wait_for_gpu();
+        wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ms_per_face"] =
+        benchmark::Counter(wall_seconds * 1e3 / static_cast<double>(wall.size()), benchmark::Counter::kAvgIterations);
+}
+
 std::vector<RenderCard> table_of_60() {
     std::vector<RenderCard> table;
     const std::vector<RenderCard>& cards = catalogue();
@@ -229,6 +267,7 @@ void print_peak_rss() {
 }
 
 BENCHMARK(BM_ComposeCatalogue)->Name("Faces/catalogue")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ComposeWall)->Name("Faces/wall")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_TableFrame60)->Name("Table/60_cards")->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 }  // namespace

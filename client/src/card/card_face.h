@@ -7,6 +7,7 @@
 // the face the first composition made (with or without family icons).
 //
 //   card::render_card(rl, table_card);          // composes the face on first use
+//   card::compose_faces(rl, wall);              // a frame's missing faces, drawn together
 //   card::render_card_back(rl, x, y, 0.25f, 0);
 //
 // Everything here runs on the render thread, with the renderer it is given.
