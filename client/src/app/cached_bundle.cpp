@@ -143,7 +143,7 @@ std::variant<CachedBundle, CacheDamage> read_cached_bundle(const std::filesystem
     if (auto damage = check_checksum(bytes, crc_path, checksum)) return *damage;
     if (prefetch != nullptr) {
         if (auto ahead = prefetch->take(bytes)) {
-            common::log::debug(kTarget, "The bundle was decoded ahead, while the window opened");
+            common::log::debug(renderer::kTarget, "The bundle was decoded ahead, while the window opened");
             return std::move(*ahead);
         }
     }
