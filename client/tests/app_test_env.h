@@ -151,7 +151,7 @@ protected:
         for (const char* ty : items) app_->store_item(catalogue_item(ty));
     }
 
-    std::optional<ScratchDir> scratch_;
+    std::optional<test_support::ScratchDir> scratch_;
     fs::path dir_;
     std::shared_ptr<common::ServiceContainer> container_;
     std::shared_ptr<client::network::NetworkManager> network_;

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "picture.h"
 
 #include "card/card_face.h"
 #include "card_window.h"
@@ -187,7 +185,7 @@ int main(int argc, char** argv) {
         draw_label("card back", back_at + Point{0, 196 * big + 12});
     });
 
-    const bool written = stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4) != 0;
+    const bool written = test_support::write_png(out, image.width, image.height, image.data);
     UnloadImage(image);
     if (!written) {
         std::fprintf(stderr, "face_sheet: cannot write %s\n", out.c_str());

@@ -22,9 +22,7 @@
 #include <thread>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "picture.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -347,8 +345,7 @@ void draw_sheet(RlBackend& r) {
 }
 
 bool save_png(const std::string& path, Image image) {
-    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.data,
-                          image.width * 4) != 0;
+    return test_support::write_png(path, image.width, image.height, image.data);
 }
 
 int sheet(const std::string& path) {

@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 
 #include "gui_harness.h"
+#include "x_input.h"
 
 namespace gui_harness_test {
 namespace {
@@ -96,11 +97,8 @@ class Harness {
 
     // Runs xdotool with `commands` chained after finding and focusing the harness window.
     void xdotool(const std::string& commands) {
-        const std::string window =
-            fmt::format("xdotool search --sync --name '^gui-harness-{}$' | head -1", pid_);
         const std::string command =
-            fmt::format("id=$({}) && xdotool windowfocus --sync $id {}", window,
-                        fmt::format(fmt::runtime(commands), fmt::arg("w", "$id")));
+            test_support::xdotool_on(fmt::format("--sync --name '^gui-harness-{}$'", pid_), commands);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -110,7 +108,7 @@ class Harness {
     // A click at window pixel (x, y), held until `answer`; the lines before it go to `before`.
     bool click_until(float x, float y, const std::string& answer,
                      std::vector<std::string>* before = nullptr) {
-        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1", x, y));
+        xdotool(test_support::press_at(x, y, 0.05));
         const bool seen = wait_for(answer, before, 15s);
         xdotool("mouseup 1");
         return seen;
@@ -125,12 +123,10 @@ class Harness {
     }
     // A click or a key where nothing is to answer: held for a third of a second.
     void click(float x, float y) {
-        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1 sleep 0.3 "
-                            "mouseup 1 sleep 0.05",
-                            x, y));
+        xdotool(test_support::click_at(x, y, {.before = 0.05, .held = 0.3, .after = 0.05}));
     }
     void key(const std::string& name) {
-        xdotool(fmt::format("keydown {0} sleep 0.3 keyup {0} sleep 0.05", name));
+        xdotool(test_support::key_press(name, {.held = 0.3, .after = 0.05}));
     }
 
   private:
@@ -157,7 +153,7 @@ TEST_F(WindowGuiHarness, ButtonReactsToARealClick) {
 
 TEST_F(WindowGuiHarness, WindowFollowsItsTitleTabWhileDragged) {
     const float x = kDragX + 20, y = kDragY - 20; // inside the title tab
-    harness_.xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1", x, y));
+    harness_.xdotool(test_support::press_at(x, y, 0.05));
     ASSERT_TRUE(harness_.wait_for("drag_started", nullptr, 15s));
     harness_.xdotool(
         fmt::format("mousemove --window {{w}} {} {} sleep 0.2 mousemove --window {{w}} "

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/local_config.h"
+#include "scratch_dir.h"
 
 namespace local_config_test {
 namespace {
@@ -84,18 +85,11 @@ TEST(LocalConfigWrite, TwoSpaceJsonWithFractions) {
 
 class LocalConfigFile : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("bw-cfg-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = dir_ / "cfg";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     void write_text(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
 
-    fs::path dir_;
-    fs::path path_;
+    test_support::TempDir scratch_{"bw-cfg"};
+    const fs::path dir_ = scratch_.path();
+    const fs::path path_ = dir_ / "cfg";
 };
 
 TEST_F(LocalConfigFile, WrittenOwnerOnlyAndReadBack) {

@@ -162,7 +162,7 @@ protected:
         return out;
     }
 
-    std::optional<ScratchDir> scratch_;
+    std::optional<test_support::ScratchDir> scratch_;
     fs::path dir_;
     struct Capture {
         LogCapture buffer;

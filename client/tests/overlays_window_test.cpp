@@ -30,6 +30,7 @@
 #include "protocol/frame_reader.h"
 #include "render/gui.h"
 #include "render/renderer.h"
+#include "x_input.h"
 #include "whole_run_container.h"
 
 namespace overlays_window_test {
@@ -357,10 +358,8 @@ TEST_F(WindowOverlays, CursorPictureByKindActiveOneBrightened) {
 
 // Runs xdotool on this process's window; "{w}" in `commands` names it.
 void xdotool(const std::string& commands) {
-    const std::string find =
-        fmt::format("xdotool search --sync --all --pid {} --name '^brasswick-card-tests$' | head -1", getpid());
-    const std::string command = fmt::format("id=$({}) && xdotool windowfocus --sync $id {}", find,
-                                            fmt::format(fmt::runtime(commands), fmt::arg("w", "$id")));
+    const std::string window = fmt::format("--sync --all --pid {} --name '^brasswick-card-tests$'", getpid());
+    const std::string command = test_support::xdotool_on(window, commands);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -415,7 +414,7 @@ TEST_F(WindowClientOverlays, CancelButtonEndsTheSearchInOneFrame) {
     // half the width across and 64 above half the height.
     const float x = kW / 2.0f;
     const float y = kH / 2.0f - 64 + 118 + 55 / 2.0f;
-    xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1", x, y));
+    xdotool(test_support::press_at(x, y, 0.05));
     int torn_frames = 0;  // frames showing the menu's state under the loader, or neither
     const bool gone = render_until([&] {
         const bool searching = app_->get_state().state == AppState(AppStateKind::SearchGame);

@@ -154,7 +154,7 @@ protected:
 
     bool logged(const std::string& fragment) { return log_.text().find(fragment) != std::string::npos; }
 
-    std::optional<ScratchDir> scratch_;
+    std::optional<test_support::ScratchDir> scratch_;
     struct Capture {
         LogCapture buffer;
         std::ostream stream{&buffer};

@@ -24,12 +24,7 @@
 #include <thread>
 #include <vector>
 
-// A private copy, one for all the files compiled together with this one.
-#ifndef STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#endif
+#include "picture.h"
 
 #include <fmt/format.h>
 
@@ -46,7 +41,8 @@
 #include "scene/pvp/pvp_windows.h"
 #include "card_window.h"
 #include "scene_window_env.h"
-#include "shell_command.h"
+#include "process.h"
+#include "x_input.h"
 #include "table/table_layout.h"
 #include "util/clock.h"
 #include "whole_run_container.h"
@@ -240,17 +236,14 @@ public:
 
     // xdotool on this process's window, run while the frames go on.
     void xdotool(const std::string& commands) {
-        const std::string line = fmt::format(
-            "id=$(xdotool search --sync --pid {} | head -1) && xdotool windowfocus --sync $id {}", getpid(),
-            fmt::format(fmt::runtime(commands), fmt::arg("w", "$id")));
-        Command command(line);
-        ASSERT_TRUE(frames_until([&] { return command.status().has_value(); }, 30s)) << line;
-        ASSERT_EQ(command.status(), 0) << line;
+        const std::string line = test_support::xdotool_on(fmt::format("--sync --pid {}", getpid()), commands);
+        test_support::Process command(test_support::shell(line));
+        ASSERT_TRUE(frames_until([&] { return command.exit_code().has_value(); }, 30s)) << line;
+        ASSERT_EQ(command.exit_code(), 0) << line;
     }
     // A press at (x, y), held across a few slow frames, with a settled pointer before and after.
     void click(Point at) {
-        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.2 mousedown 1 sleep 0.4 mouseup 1 sleep 0.2", at.x,
-                            at.y));
+        xdotool(test_support::click_at(at.x, at.y, {.before = 0.2, .held = 0.4, .after = 0.2}));
     }
     // Pressed at `from`, carried through the middle of the way to `to`, let go there.
     void drag(Point from, Point to) {
@@ -260,7 +253,7 @@ public:
                             "mousemove --window {{w}} {} {} sleep 0.4 mouseup 1 sleep 0.2",
                             from.x, from.y, mid.x, mid.y, to.x, to.y));
     }
-    void key(const char* name) { xdotool(fmt::format("keydown {} sleep 0.4 keyup {} sleep 0.2", name, name)); }
+    void key(const char* name) { xdotool(test_support::key_press(name, {.held = 0.4, .after = 0.2})); }
     // The pointer parked where no card or button is.
     void park_pointer() { xdotool("mousemove --window {w} 700 20 sleep 0.1"); }
 
@@ -342,7 +335,7 @@ TEST_F(WindowPvp, EachPhaseShowsWhatBelongsToIt) {
         rig.before_swap = nullptr;
         const fs::path out = fs::path(BRASSWICK_TEST_OUTPUT_DIR) / file;
         fs::create_directories(out.parent_path());
-        EXPECT_NE(stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4), 0) << out;
+        EXPECT_TRUE(test_support::write_png(out, image.width, image.height, image.data)) << out;
         return image;
     };
     const auto pixel = [](const Image& image, Point at) {

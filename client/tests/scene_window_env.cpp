@@ -10,12 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-// A private copy, one for all the files compiled together with this one.
-#ifndef STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#endif
+#include "picture.h"
 
 #include "form/json_form.h"
 #include "protocol/codec_protocol.h"
@@ -205,7 +200,7 @@ Picture::Picture(const std::string& name, Color background, const std::function<
     : image(card_test::frame(background, draw)) {
     fs::create_directories(BRASSWICK_TEST_OUTPUT_DIR);
     const std::string out = std::string(BRASSWICK_TEST_OUTPUT_DIR) + "/" + name;
-    EXPECT_NE(stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4), 0) << out;
+    EXPECT_TRUE(test_support::write_png(out, image.width, image.height, image.data)) << out;
     std::cout << name << ": " << out << "\n";
 }
 

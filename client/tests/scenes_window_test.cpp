@@ -26,12 +26,7 @@
 #include <thread>
 #include <vector>
 
-// A private copy, one for all the files compiled together with this one.
-#ifndef STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-#endif
+#include "picture.h"
 
 #include <fmt/format.h>
 
@@ -47,7 +42,8 @@
 #include "render/renderer.h"
 #include "scene/auth_scene.h"
 #include "scene/main_menu.h"
-#include "shell_command.h"
+#include "process.h"
+#include "x_input.h"
 #include "whole_run_container.h"
 
 namespace scenes_window_test {
@@ -115,7 +111,7 @@ void save_screen(const std::string& file_name) {
     const fs::path out = fs::path(BRASSWICK_TEST_OUTPUT_DIR) / file_name;
     fs::create_directories(out.parent_path());
     Image image = LoadImageFromScreen();
-    ASSERT_NE(stbi_write_png(out.c_str(), image.width, image.height, 4, image.data, image.width * 4), 0) << out;
+    ASSERT_TRUE(test_support::write_png(out, image.width, image.height, image.data)) << out;
     UnloadImage(image);
     std::cout << "picture: " << out.string() << "\n";
 }
@@ -174,25 +170,22 @@ public:
 
     // xdotool on this process's window, run while the frames go on.
     void xdotool(const std::string& commands) {
-        const std::string line = fmt::format(
-            "id=$(xdotool search --sync --pid {} | head -1) && xdotool windowfocus --sync $id {}", getpid(),
-            fmt::format(fmt::runtime(commands), fmt::arg("w", "$id")));
-        Command command(line);
-        ASSERT_TRUE(frames_until([&] { return command.status().has_value(); }, 30s)) << line;
-        ASSERT_EQ(command.status(), 0) << line;
+        const std::string line = test_support::xdotool_on(fmt::format("--sync --pid {}", getpid()), commands);
+        test_support::Process command(test_support::shell(line));
+        ASSERT_TRUE(frames_until([&] { return command.exit_code().has_value(); }, 30s)) << line;
+        ASSERT_EQ(command.exit_code(), 0) << line;
     }
     // A press at window pixel (x, y) held until `seen` holds (a press and its
     // release within one slow frame would be no press at all); whether it did.
     bool click_until(float x, float y, const std::function<bool()>& seen) {
-        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1", x, y));
+        xdotool(test_support::press_at(x, y, 0.05));
         const bool held = frames_until(seen);
         xdotool("mouseup 1");
         return held;
     }
     // A click where nothing answers: held a third of a second.
     void click(float x, float y) {
-        xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.05 mousedown 1 sleep 0.3 mouseup 1 sleep 0.05",
-                            x, y));
+        xdotool(test_support::click_at(x, y, {.before = 0.05, .held = 0.3, .after = 0.05}));
     }
 
     std::vector<Packet> packets;  // everything sent so far, in order
@@ -328,7 +321,7 @@ TEST_F(WindowScenes, AuthSceneShowsTheKeyAsBulletsAndTheRefusalInRed) {
 
     const fs::path out = fs::path(BRASSWICK_TEST_OUTPUT_DIR) / "auth_scene.png";
     fs::create_directories(out.parent_path());
-    EXPECT_NE(stbi_write_png(out.c_str(), hunter.width, hunter.height, 4, hunter.data, hunter.width * 4), 0) << out;
+    EXPECT_TRUE(test_support::write_png(out, hunter.width, hunter.height, hunter.data)) << out;
     for (const Image& image : {hunter, letmein, longer, accepted}) UnloadImage(image);
     r.text_inputs.erase("pid_input");
     r.text_inputs.erase("key_input");

@@ -95,7 +95,7 @@ protected:
         return services;
     }
 
-    std::optional<ScratchDir> scratch_;
+    std::optional<test_support::ScratchDir> scratch_;
     fs::path dir_;
 };
 

@@ -1,11 +1,14 @@
 // The real brasswick program, started in a scratch working directory on the
 // test run's X display: its log, its window and how it ends.
+#include "files.h"
+#include "process.h"
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,20 +24,13 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -48,71 +44,26 @@ class ClientRun {
 public:
     ClientRun(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
               const std::string& cfg = "") {
-        dir_ = fs::temp_directory_path() / ("bw-client-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        if (!cfg.empty()) std::ofstream(dir_ / "cfg") << cfg;
-
-        std::vector<std::string> environment;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (entry.starts_with("LOG_LEVEL=") || entry.starts_with("RL_TRACE=")) continue;
-            environment.push_back(entry);
-        }
-        for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
-
+        if (!cfg.empty()) std::ofstream(file("cfg")) << cfg;
         std::vector<std::string> argv{BRASSWICK_CLIENT_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            if (::chdir(dir_.c_str()) != 0) _exit(127);
-            const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(err, STDERR_FILENO);
-            const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, STDOUT_FILENO);
-            std::vector<char*> a;
-            for (auto& s : argv) a.push_back(s.data());
-            a.push_back(nullptr);
-            std::vector<char*> e;
-            for (auto& s : environment) e.push_back(s.data());
-            e.push_back(nullptr);
-            ::execve(a[0], a.data(), e.data());
-            _exit(127);
-        }
+        process_ = test_support::Process({.argv = std::move(argv),
+                                          .env = env,
+                                          .unset = {"LOG_LEVEL", "RL_TRACE"},
+                                          .cwd = dir_.path(),
+                                          .out = file("stdout.txt"),
+                                          .err = file("stderr.txt")});
     }
 
-    ~ClientRun() {
-        if (!status_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(dir_);
-    }
-
-    pid_t pid() const { return pid_; }
-    fs::path file(const char* name) const { return dir_ / name; }
-    std::string log() const { return read_file(dir_ / "log.txt"); }
-    std::string stderr_text() const { return read_file(dir_ / "stderr.txt"); }
-    std::string stdout_text() const { return read_file(dir_ / "stdout.txt"); }  // raylib's own trace
+    pid_t pid() const { return process_.pid(); }
+    fs::path file(const char* name) const { return dir_.path() / name; }
+    std::string log() const { return read_file(file("log.txt")); }
+    std::string stderr_text() const { return read_file(file("stderr.txt")); }
+    std::string stdout_text() const { return read_file(file("stdout.txt")); }  // raylib's own trace
 
     // The wait status once the program has ended within `timeout`.
-    std::optional<int> wait_exit(Clock::duration timeout) {
-        const auto deadline = Clock::now() + timeout;
-        while (!status_ && Clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                status_ = status;
-            } else {
-                std::this_thread::sleep_for(20ms);
-            }
-        }
-        return status_;
-    }
-
-    bool running() {
-        wait_exit(0s);
-        return !status_;
-    }
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout) { return process_.wait(timeout); }
+    bool running() { return process_.running(); }
 
     // Waits until the log holds `text`; false when it does not in time or the program ended.
     bool wait_for_log(const std::string& text, Clock::duration timeout) {
@@ -126,10 +77,9 @@ public:
     }
 
 private:
-    static inline int counter_ = 0;
-    fs::path dir_;
-    pid_t pid_ = -1;
-    std::optional<int> status_;
+    // Declared first, so that the program has ended before its directory goes.
+    test_support::TempDir dir_{"bw-client"};
+    test_support::Process process_;
 };
 
 // The program's top-level window on the test's display, found by its process id.

@@ -2,6 +2,9 @@
 #include "util/replace_file.h"
 #include "util/write_all.h"
 
+#include "files.h"
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,10 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
 
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;
@@ -46,14 +45,8 @@ mode_t mode_of(const fs::path& path) {
 // A directory of its own for each test, removed afterwards.
 class ScratchDir : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(testing::TempDir()) / "brasswick_file_write_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    test_support::TempDir scratch_{"brasswick_file_write"};
+    const fs::path dir_ = scratch_.path();
 };
 
 // ---- write_all -------------------------------------------------------------

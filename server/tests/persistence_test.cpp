@@ -149,12 +149,10 @@ TEST(PersistenceProcessTest, SigtermStopsCleanlyAndClosesConnections) {
     server.signal(SIGTERM);
     EXPECT_EQ(server.wait_exit(), 0);
     EXPECT_TRUE(c.wait_closed());
-    std::ifstream log(data.path() / "server.log");
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("Stopping on SIGTERM"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("] Stopped"), std::string::npos);
-    EXPECT_EQ(text.str().find("keeper-key"), std::string::npos) << "a key reached the log";
+    const std::string log = read_file(data.path() / "server.log");
+    EXPECT_NE(log.find("Stopping on SIGTERM"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Stopped"), std::string::npos);
+    EXPECT_EQ(log.find("keeper-key"), std::string::npos) << "a key reached the log";
     EXPECT_EQ(gold_after_restart(data.path()), 300);
 }
 

@@ -99,12 +99,10 @@ TEST_F(PlayerActionsTest, AdminActionsOfOtherPlayersAreRefusedAndLogged) {
     EXPECT_EQ(after.inventory.cards, before.inventory.cards);
 
     common::log::shutdown();
-    std::ifstream in(log_file);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("refused AdminGenGold from cheater"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("refused AdminGenCards from cheater"), std::string::npos);
-    EXPECT_EQ(text.str().find("cheater-key"), std::string::npos) << "a key reached the log";
+    const std::string log = read_file(log_file);
+    EXPECT_NE(log.find("refused AdminGenGold from cheater"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused AdminGenCards from cheater"), std::string::npos);
+    EXPECT_EQ(log.find("cheater-key"), std::string::npos) << "a key reached the log";
 }
 
 TEST_F(PlayerActionsTest, MatchPacketsOutsideAMatchAreIgnored) {

@@ -2,6 +2,8 @@
 // directory of its own.
 #pragma once
 
+#include "files.h"
+#include "scratch_dir.h"
 #include "server.h"
 #include "test_client.h"
 
@@ -16,21 +18,12 @@ namespace server::testing {
 
 inline std::filesystem::path fixture_assets() { return std::filesystem::path(SERVER_TESTS_DIR) / "fixtures/assets"; }
 
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
 // A copy of the test assets to break or extend.
 void copy_fixture_assets(const std::filesystem::path& to);
-void write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
-void write_file(const std::filesystem::path& file, std::string_view text);
-std::string read_file(const std::filesystem::path& file);
 
 // Cheap hashing: the tests sign in hundreds of times, and the cost does not
 // change what the protocol does.

@@ -1,14 +1,12 @@
 #include "e2e_harness.h"
 
 // Before Xlib, whose Status macro would break the frame reader's enum.
+#include "server_process.h"
 #include "test_client.h"
+#include "x_input.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,8 +16,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace e2e {
 
@@ -68,95 +64,22 @@ std::string kebab(const std::string& camel) {
     return out;
 }
 
-int channel_distance(std::uint32_t a, std::uint32_t b) {
-    int worst = 0;
-    for (int shift : {0, 8, 16}) {
-        const int d = std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
-        worst = std::max(worst, d);
-    }
-    return worst;
+// A program of the scenario at debug log level, its output and errors in one
+// file. It dies with the test program, even when ctest kills that: a server
+// left listening on the fixed port would break every later run.
+test_support::Launch scenario_program(std::vector<std::string> argv, const fs::path& cwd, const fs::path& output) {
+    return {.argv = std::move(argv),
+            .env = {{"LOG_LEVEL", "debug"}},
+            .unset = {"LOG_LEVEL", "RL_TRACE"},
+            .cwd = cwd,
+            .out = output,
+            .err = output,
+            .append = true,
+            .die_with_parent = true,
+            .grace = 3000ms};
 }
 
 }  // namespace
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// ---- Process ------------------------------------------------------------------
-
-Process::Process(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
-                 const fs::path& cwd, const fs::path& output) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.starts_with("LOG_LEVEL=") || entry.starts_with("RL_TRACE=")) continue;
-        environment.push_back(entry);
-    }
-    for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ != 0) return;
-    // A server left listening on the fixed port would break every later run.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) _exit(127);
-    if (::chdir(cwd.c_str()) != 0) _exit(127);
-    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (out >= 0) {
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(out, STDERR_FILENO);
-    }
-    std::vector<char*> a;
-    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    std::vector<char*> e;
-    for (auto& s : environment) e.push_back(s.data());
-    e.push_back(nullptr);
-    ::execve(a[0], a.data(), e.data());
-    _exit(127);
-}
-
-Process::Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
-
-Process& Process::operator=(Process&& other) noexcept {
-    if (this != &other) {
-        stop();
-        pid_ = std::exchange(other.pid_, -1);
-    }
-    return *this;
-}
-
-Process::~Process() { stop(3000ms); }
-
-bool Process::running() {
-    if (pid_ <= 0) return false;
-    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;
-    }
-    return true;
-}
-
-void Process::stop(std::chrono::milliseconds grace) {
-    if (!running()) return;
-    ::kill(pid_, SIGTERM);
-    const auto deadline = Clock::now() + grace;
-    while (Clock::now() < deadline) {
-        if (!running()) return;
-        std::this_thread::sleep_for(20ms);
-    }
-    kill_now();
-}
-
-void Process::kill_now() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
 
 // ---- Server -------------------------------------------------------------------
 
@@ -175,9 +98,11 @@ Server::Server(fs::path data, std::vector<std::string> extra_args)
                                       "--port-file",           port_file.string()};
         argv.insert(argv.end(), extra_args_.begin(), extra_args_.end());
         const std::size_t output_before = read_file(output).size();
-        process_ = Process(argv, {{"LOG_LEVEL", "debug"}}, data_, output);
-        while (process_.running() && !fs::exists(port_file)) std::this_thread::sleep_for(20ms);
-        if (fs::exists(port_file)) return ::testing::AssertionSuccess();
+        process_ = Process(scenario_program(argv, data_, output));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (server::testing::wait_port_file(port_file, process_, std::max(left, 30000ms)) != 0) {
+            return ::testing::AssertionSuccess();
+        }
         const std::string said = read_file(output).substr(output_before);
         const bool port_taken = said.find("in use") != std::string::npos;
         if (!port_taken || Clock::now() >= deadline) {
@@ -234,28 +159,6 @@ int Server::count_lines(const std::string& what, Lines which) const {
     }
 }
 
-// ---- Picture ------------------------------------------------------------------
-
-int Picture::count_colour(Rect area, std::uint32_t rgb, int tolerance) const {
-    int count = 0;
-    for (int y = std::max(0, area.y); y < std::min(height, area.y + area.h); ++y) {
-        for (int x = std::max(0, area.x); x < std::min(width, area.x + area.w); ++x) {
-            if (channel_distance(at(x, y), rgb) <= tolerance) ++count;
-        }
-    }
-    return count;
-}
-
-int Picture::count_changed(const Picture& other, Rect area, int tolerance) const {
-    int count = 0;
-    for (int y = std::max(0, area.y); y < std::min({height, other.height, area.y + area.h}); ++y) {
-        for (int x = std::max(0, area.x); x < std::min({width, other.width, area.x + area.w}); ++x) {
-            if (channel_distance(at(x, y), other.at(x, y)) > tolerance) ++count;
-        }
-    }
-    return count;
-}
-
 // ---- Client -------------------------------------------------------------------
 
 Client::Client(fs::path root, std::vector<std::string> options) : root_(std::move(root)) {
@@ -266,7 +169,7 @@ Client::Client(fs::path root, std::vector<std::string> options) : root_(std::mov
     // Line-buffered, so that what the window layer prints survives an abort.
     std::vector<std::string> argv{"/usr/bin/stdbuf", "-oL", "-eL", program.string(), "server_addr=127.0.0.1"};
     argv.insert(argv.end(), options.begin(), options.end());
-    process_ = Process(argv, {{"LOG_LEVEL", "debug"}}, work_dir(), work_dir() / "output.txt");
+    process_ = Process(scenario_program(argv, work_dir(), work_dir() / "output.txt"));
 }
 
 std::string Client::diagnostics() const {
@@ -356,8 +259,8 @@ void Client::xdotool(const std::string& commands) {
 // for a second, and the pointer rests a moment after each release so that the
 // frame which sees the release still sees the pointer where it was.
 void Client::click(int x, int y) {
-    xdotool("mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y) +
-            " sleep 0.2 mousedown 1 sleep 1 mouseup 1 sleep 0.8");
+    xdotool(test_support::click_at(static_cast<float>(x), static_cast<float>(y),
+                                   {.before = 0.2, .held = 1, .after = 0.8}));
 }
 
 void Client::move(int x, int y) {
@@ -374,7 +277,7 @@ void Client::drag(int x0, int y0, int x1, int y1) {
     xdotool(steps + " sleep 1 mouseup 1 sleep 1");
 }
 
-void Client::key(const std::string& name) { xdotool("keydown " + name + " sleep 1 keyup " + name + " sleep 0.5"); }
+void Client::key(const std::string& name) { xdotool(test_support::key_press(name, {.held = 1, .after = 0.5})); }
 
 void Client::wheel(int x, int y, int notches) {
     // Buttons 4 and 5 are the wheel's turns up and down under X.

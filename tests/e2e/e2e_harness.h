@@ -5,6 +5,10 @@
 // keeps pictures of each step and Xlib reads pixels back for the checks.
 #pragma once
 
+#include "files.h"
+#include "picture.h"
+#include "process.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -25,27 +29,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string read_file(const fs::path& path);
-
-// A child process that dies with the test program, even when ctest kills it.
-class Process {
-  public:
-    Process() = default;
-    Process(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
-            const fs::path& cwd, const fs::path& output);
-    Process(Process&& other) noexcept;
-    Process& operator=(Process&& other) noexcept;
-    ~Process();
-
-    pid_t pid() const { return pid_; }
-    bool running();
-    // SIGTERM, then SIGKILL after `grace`.
-    void stop(std::chrono::milliseconds grace = 5000ms);
-    void kill_now();
-
-  private:
-    pid_t pid_ = -1;
-};
+using test_support::Process;
+using test_support::read_file;
 
 // brasswick-server on 127.0.0.1:63444 with its data in `data`.
 class Server {
@@ -54,7 +39,7 @@ class Server {
     // Starts and waits until it listens. The port is fixed, so a server left by
     // somebody else delays the start until the port is free or `patience` ends.
     ::testing::AssertionResult start(std::chrono::seconds patience = 90s);
-    void stop() { process_.stop(); }
+    void stop() { process_.stop(5000ms); }
     void kill_now() { process_.kill_now(); }
     std::string log() const;  // this run's server.log
 
@@ -75,22 +60,8 @@ class Server {
 // Creates an account through the wire, as a first client run would.
 ::testing::AssertionResult sign_up(const std::string& pid, const std::string& key, const std::string& name);
 
-struct Rect {
-    int x, y, w, h;
-};
-
-// Pixels of a window, 0xRRGGBB each.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    // Pixels in `area` whose colour is within `tolerance` (per channel) of `rgb`.
-    int count_colour(Rect area, std::uint32_t rgb, int tolerance = 6) const;
-    // Pixels in `area` that differ from `other` by more than `tolerance` in a channel.
-    int count_changed(const Picture& other, Rect area, int tolerance = 24) const;
-};
+using test_support::Picture;
+using test_support::Rect;
 
 // One brasswick run: a copy of the program in <root>/bin, working directory <root>/client.
 class Client {

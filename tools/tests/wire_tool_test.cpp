@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,6 +30,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "files.h"
+#include "process.h"
+#include "scratch_dir.h"
 #include "version.h"
 
 namespace {
@@ -37,17 +41,11 @@ namespace fs = std::filesystem;
 
 const fs::path GOLDEN = WIRE_GOLDEN_DIR;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::write_file;
 
-void write_file(const fs::path& path, std::string_view content) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+std::string read_file(const fs::path& path) {
+    EXPECT_TRUE(fs::is_regular_file(path)) << "cannot read " << path;
+    return test_support::read_file(path);
 }
 
 // Hex text as the golden files write it: '#' comments, any whitespace.
@@ -88,56 +86,34 @@ struct Outcome {
 // through files, so nothing can block on a full pipe.
 class WireTool {
   public:
-    WireTool() {
-        std::string pattern = (fs::path(testing::TempDir()) / "wire_tool_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        dir_ = pattern;
-    }
-    ~WireTool() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     fs::path file(std::string_view name, std::string_view content) const {
-        fs::path path = dir_ / name;
+        fs::path path = dir_.path() / name;
         write_file(path, content);
         return path;
     }
 
     Outcome run(const std::vector<std::string>& args, std::string_view input = {}) const {
-        const std::string in = file("stdin", input).string();
-        const std::string out = (dir_ / "stdout").string();
-        const std::string err = (dir_ / "stderr").string();
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> words{WIRE_TOOL_PATH};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
+        std::vector<std::string> argv{WIRE_TOOL_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const fs::path out = dir_.path() / "stdout";
+        const fs::path err = dir_.path() / "stderr";
+        test_support::Process tool(
+            {.argv = std::move(argv), .in = file("stdin", input), .out = out, .err = err});
 
         Outcome result;
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, WIRE_TOOL_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << WIRE_TOOL_PATH << ": " << std::strerror(rc);
+        const std::optional<int> status = tool.wait(std::chrono::minutes(1));
+        if (!status) {
+            ADD_FAILURE() << WIRE_TOOL_PATH << " did not end within a minute";
             return result;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.status = test_support::exit_code(*status);
         result.out = read_file(out);
         result.err = read_file(err);
         return result;
     }
 
   private:
-    fs::path dir_;
+    test_support::TempDir dir_{"wire_tool"};
 };
 
 std::string golden(std::string_view name, std::string_view ext) {
