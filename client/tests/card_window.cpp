@@ -8,10 +8,10 @@ namespace card_test {
 
 void ensure_renderer() {
     if (IsWindowReady()) return;
-    SetTraceLogLevel(LOG_WARNING);
-    SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT);
-    InitWindow(kWindowWidth, kWindowHeight, "brasswick-card-tests");
-    if (!IsWindowReady()) return;
+    if (!test_support::open_window(kWindowWidth, kWindowHeight, "brasswick-card-tests",
+                                   FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT)) {
+        return;
+    }
     client::renderer::bind_rl_thread();
     client::renderer::create_rl(kWindowWidth, kWindowHeight);
     auto& rl = client::renderer::rl();
@@ -24,15 +24,6 @@ void add_solid_texture(const std::string& name, Color color) {
     Texture2D texture = LoadTextureFromImage(image);
     UnloadImage(image);
     client::renderer::rl().textures.insert_or_assign(name, texture);
-}
-
-Image frame(Color background, const std::function<void()>& draw) {
-    BeginDrawing();
-    ClearBackground(background);
-    draw();
-    Image image = LoadImageFromScreen();
-    EndDrawing();
-    return image;
 }
 
 bool near_color(Color a, Color b, int tolerance) {

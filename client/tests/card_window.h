@@ -8,6 +8,7 @@
 #include <string>
 
 #include "raylib.h"
+#include "window_frame.h"
 
 namespace card_test {
 
@@ -20,8 +21,7 @@ void ensure_renderer();
 // An opaque texture of one colour, stored in the renderer under `name`.
 void add_solid_texture(const std::string& name, Color color);
 
-// Clears to `background`, draws, and reads the frame back before the swap.
-Image frame(Color background, const std::function<void()>& draw);
+using test_support::frame;
 
 // Red, green and blue within `tolerance` (the frame's alpha is not compared).
 bool near_color(Color a, Color b, int tolerance);
@@ -29,7 +29,3 @@ bool near_color(Color a, Color b, int tolerance);
 int count_near(Image image, int x, int y, int w, int h, Color color, int tolerance);
 
 }  // namespace card_test
-
-inline std::ostream& operator<<(std::ostream& out, const Color& c) {
-    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-}

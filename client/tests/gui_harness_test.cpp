@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +22,7 @@
 #include <fmt/format.h>
 
 #include "gui_harness.h"
+#include "process.h"
 #include "x_input.h"
 
 namespace gui_harness_test {
@@ -35,31 +34,6 @@ using namespace gui_harness;
 // One harness process in "interact" mode, its standard output read line by line.
 class Harness {
   public:
-    Harness() {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl(BRASSWICK_GUI_HARNESS, BRASSWICK_GUI_HARNESS, "interact",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        out_ = out[0];
-    }
-    ~Harness() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) close(out_);
-    }
-    Harness(const Harness&) = delete;
-    Harness& operator=(const Harness&) = delete;
-
     // The next line of output, or none once `timeout` has passed or the harness has gone.
     std::optional<std::string> next_line(std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -72,10 +46,10 @@ class Harness {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left <= 0ms) return std::nullopt;
-            pollfd ready{out_, POLLIN, 0};
+            pollfd ready{process_.output(), POLLIN, 0};
             if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
             char chunk[256];
-            const ssize_t got = read(out_, chunk, sizeof chunk);
+            const ssize_t got = read(process_.output(), chunk, sizeof chunk);
             if (got <= 0) return std::nullopt;
             buffer_.append(chunk, static_cast<std::size_t>(got));
         }
@@ -98,7 +72,7 @@ class Harness {
     // Runs xdotool with `commands` chained after finding and focusing the harness window.
     void xdotool(const std::string& commands) {
         const std::string command =
-            test_support::xdotool_on(fmt::format("--sync --name '^gui-harness-{}$'", pid_), commands);
+            test_support::xdotool_on(fmt::format("--sync --name '^gui-harness-{}$'", process_.pid()), commands);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -130,8 +104,10 @@ class Harness {
     }
 
   private:
-    pid_t pid_ = -1;
-    int out_ = -1;
+    // Asked to end with SIGTERM when the test is done with it.
+    test_support::Process process_{{.argv = {BRASSWICK_GUI_HARNESS, "interact"},
+                                     .pipe_out = true,
+                                     .grace = std::chrono::seconds(10)}};
     std::string buffer_;
 };
 

@@ -10,6 +10,7 @@
 //   2. return: cached bundle, saved credentials (key check)
 //   3. ping: every client pings in turn, one ping in flight per client
 #include "bench_support.h"
+#include "scratch_dir.h"
 #include "server_process.h"
 #include "test_client.h"
 
@@ -42,8 +43,8 @@ int main(int argc, char** argv) {
         else if (a == "--assets") assets = argv[i + 1];
     }
 
-    char dir[] = "/tmp/brasswick-load-XXXXXX";
-    if (!::mkdtemp(dir)) return 1;
+    const test_support::TempDir scratch("brasswick-load");
+    const std::filesystem::path& dir = scratch.path();
     // Every client signs up from 127.0.0.1.
     std::vector<std::string> args{"--sign-ups-per-minute", std::to_string(2 * clients + 1)};
     if (!assets.empty()) args.insert(args.end(), {"--assets", assets});
@@ -110,6 +111,5 @@ int main(int argc, char** argv) {
     conns.clear();
     server.signal(SIGTERM);
     server.wait_exit();
-    std::filesystem::remove_all(dir);
     return 0;
 }

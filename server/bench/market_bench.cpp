@@ -13,6 +13,7 @@
 //     once; buys per second, latency, and a check in the store afterwards
 //     that every good went exactly once.
 #include "bench_support.h"
+#include "scratch_dir.h"
 #include "server_process.h"
 #include "test_client.h"
 
@@ -144,8 +145,8 @@ int run(int argc, char** argv) {
         else if (a == "--buys") buys = std::atoi(argv[i + 1]);
         else if (a == "--pages") pages = std::atoi(argv[i + 1]);
     }
-    char dir[] = "/tmp/brasswick-market-XXXXXX";
-    if (!::mkdtemp(dir)) return 1;
+    const test_support::TempDir scratch("brasswick-market");
+    const std::filesystem::path& dir = scratch.path();
     auto db_file = std::filesystem::path(dir) / "server.db";
 
     auto t0 = Clock::now();
@@ -267,7 +268,6 @@ int run(int argc, char** argv) {
     bool ok = sold == bought && sold + open_lots == lots && cards + items == sold_goods;
     std::printf("goods check: %s (%lld sold, %lld open, %lld goods with buyers)\n", ok ? "ok" : "FAILED",
                 static_cast<long long>(sold), static_cast<long long>(open_lots), static_cast<long long>(cards + items));
-    std::filesystem::remove_all(dir);
     return ok ? 0 : 1;
 }
 

@@ -12,6 +12,7 @@
 // core) within each level's own time.
 #include "match_player.h"
 #include "bench_support.h"
+#include "scratch_dir.h"
 #include "server_process.h"
 #include "test_client.h"
 
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
     }
     const Rarity level = parse_level(level_name);
 
-    char dir[] = "/tmp/brasswick-match-load-XXXXXX";
-    if (!::mkdtemp(dir)) return 1;
+    const test_support::TempDir scratch("brasswick-match-load");
+    const std::filesystem::path& dir = scratch.path();
     std::vector<std::string> args{"--sign-ups-per-minute", std::to_string(players + 1), "--bot-delay-ms", "0"};
     if (!assets.empty()) args.insert(args.end(), {"--assets", assets});
     ServerProcess server(dir, args);
@@ -104,6 +105,5 @@ int main(int argc, char** argv) {
     conns.clear();
     server.signal(SIGTERM);
     server.wait_exit();
-    std::filesystem::remove_all(dir);
     return 0;
 }

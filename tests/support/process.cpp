@@ -43,8 +43,8 @@ void redirect(const std::filesystem::path& file, int fd, bool append) {
     if (opened >= 0) ::dup2(opened, fd);
 }
 
-// In the child: never returns.
-[[noreturn]] void become(Launch& launch, pid_t parent, std::vector<std::string>& environment) {
+// In the child: never returns. `pipe_end` is the writing end of the output's pipe, or -1.
+[[noreturn]] void become(Launch& launch, pid_t parent, std::vector<std::string>& environment, int pipe_end) {
     if (launch.die_with_parent) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
@@ -55,7 +55,11 @@ void redirect(const std::filesystem::path& file, int fd, bool append) {
         if (input < 0) ::_exit(127);
         ::dup2(input, STDIN_FILENO);
     }
-    redirect(launch.out, STDOUT_FILENO, launch.append);
+    if (pipe_end >= 0) {
+        ::dup2(pipe_end, STDOUT_FILENO);
+    } else {
+        redirect(launch.out, STDOUT_FILENO, launch.append);
+    }
     if (launch.err == launch.out) {
         if (!launch.out.empty()) ::dup2(STDOUT_FILENO, STDERR_FILENO);
     } else {
@@ -74,26 +78,38 @@ Launch shell(const std::string& line) { return Launch{.argv = {"/bin/sh", "-c", 
 Process::Process(Launch launch) : grace_(launch.grace) {
     if (launch.argv.empty()) throw std::invalid_argument("no program to start");
     std::vector<std::string> environment = child_environment(launch);
+    int ends[2] = {-1, -1};
+    if (launch.pipe_out && ::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for " + launch.argv[0]);
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed for " + launch.argv[0]);
-    if (pid_ == 0) become(launch, parent, environment);
+    if (pid_ == 0) become(launch, parent, environment, ends[1]);
+    if (launch.pipe_out) ::close(ends[1]);
+    output_ = ends[0];
 }
 
 Process::Process(Process&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), status_(std::exchange(other.status_, std::nullopt)), grace_(other.grace_) {}
+    : pid_(std::exchange(other.pid_, -1)), output_(std::exchange(other.output_, -1)),
+      status_(std::exchange(other.status_, std::nullopt)), grace_(other.grace_) {}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
-        stop(grace_);
+        release();
         pid_ = std::exchange(other.pid_, -1);
+        output_ = std::exchange(other.output_, -1);
         status_ = std::exchange(other.status_, std::nullopt);
         grace_ = other.grace_;
     }
     return *this;
 }
 
-Process::~Process() { stop(grace_); }
+Process::~Process() { release(); }
+
+void Process::release() {
+    stop(grace_);
+    if (output_ >= 0) ::close(output_);
+    output_ = -1;
+}
 
 bool Process::reap() {
     int status = 0;

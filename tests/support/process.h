@@ -24,6 +24,8 @@ struct Launch {
     std::filesystem::path out{};  // standard output's file; empty: the test's
     std::filesystem::path err{};  // standard error's file; the same as `out` for one file of both
     bool append = false;        // add to the output files instead of replacing them
+    // Standard output through a pipe the test reads from Process::output(); `out` is not used.
+    bool pipe_out = false;
     // Killed with the test program, even when ctest kills that: for servers on fixed ports.
     bool die_with_parent = false;
     // When the Process goes while the child runs: SIGTERM, then SIGKILL after
@@ -43,6 +45,8 @@ public:
     ~Process();
 
     pid_t pid() const { return pid_; }
+    // The reading end of the standard output's pipe; -1 without one.
+    int output() const { return output_; }
     bool running();
     // The wait status once the child has ended within `timeout`.
     std::optional<int> wait(std::chrono::milliseconds timeout);
@@ -55,8 +59,11 @@ public:
 
 private:
     bool reap();
+    // Stops the child and closes the pipe.
+    void release();
 
     pid_t pid_ = -1;
+    int output_ = -1;
     std::optional<int> status_;
     std::chrono::milliseconds grace_{0};
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "raylib.h"
+#include "window_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ constexpr int kWindowHeight = 480;
 const char *WindowTitle();
 
 void EnsureWindow();                                   // opens the window on first use
-Image Frame(Color background, const std::function<void()> &draw);   // clear, draw, read back (before the swap)
+// Clear, draw, read back (before the swap)
+inline Image Frame(Color background, const std::function<void()> &draw) { return test_support::frame(background, draw); }
 
 // Fixture for suites that need the window
 class WindowTest : public ::testing::Test {
@@ -28,9 +30,3 @@ protected:
 bool SameColor(Color a, Color b, int tolerance = 0);
 
 } // namespace platform_test
-
-// Colours print as (r, g, b, a) in failure messages
-inline std::ostream &operator<<(std::ostream &out, const Color &c)
-{
-    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-}
