@@ -70,7 +70,7 @@ template <class T> void decode(benchmark::State& state, const T& value) {
 // The whole receive path of one frame: payload walk plus packet decode.
 void decode_frame(benchmark::State& state, const Packet& value) {
     const std::vector<uint8_t> frame = common::protocol::encode_frame(value);
-    const auto payload = std::span(frame).subspan(common::protocol::FRAME_PREFIX_BYTES);
+    const auto payload = std::span(frame).subspan(common::protocol::kFramePrefixBytes);
     for (auto _ : state) {
         auto result = common::protocol::decode_payload(payload);
         benchmark::DoNotOptimize(result.packets.data());

@@ -21,7 +21,7 @@ using namespace common::protocol;
 
 // Inflating is cheap to ask for and dear to grant; a smaller cap than the
 // client's keeps runs fast without losing any path.
-constexpr size_t FUZZ_INFLATE_CAP = 4u << 20;
+constexpr size_t kFuzzInflateCap = 4u << 20;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_frames: %s\n", what);
@@ -51,12 +51,12 @@ template <class T> void decode_and_check(std::span<const uint8_t> bytes) {
 
 // What the dispatch does with the two compressed bodies.
 void inflate_and_check(std::span<const uint8_t> body) {
-    InflateResult inflated = inflate_zlib(body, FUZZ_INFLATE_CAP);
+    InflateResult inflated = inflate_zlib(body, kFuzzInflateCap);
     if (!inflated.bytes) {
         if (inflated.error.empty()) fail("an inflate failure without text");
         return;
     }
-    if (inflated.bytes->size() > FUZZ_INFLATE_CAP) fail("inflate passed its cap");
+    if (inflated.bytes->size() > kFuzzInflateCap) fail("inflate passed its cap");
     decode_and_check<PlayerInventory>(*inflated.bytes);
     decode_and_check<std::vector<MarketLot>>(*inflated.bytes);
 }

@@ -207,7 +207,7 @@ TEST_F(WindowCardFace, FacesComposedTogetherMatchFacesComposedOneAtATime) {
     }
     // Two more arts in every rarity: more faces than are laid out at once.
     for (int i = 0; i < 8; ++i) {
-        RenderCard shown = card(i < 4 ? "wall_art_b" : "wall_art_c", ALL_RARITIES[i % 4]);
+        RenderCard shown = card(i < 4 ? "wall_art_b" : "wall_art_c", kAllRarities[i % 4]);
         shown.position = {1000.0f + static_cast<float>(i % 4) * 150.0f, i < 4 ? 200.0f : 520.0f};
         shown.scale = i % 2 == 0 ? 0.5625f : 0.3f;
         wall.push_back(shown);

@@ -140,7 +140,7 @@ protected:
         const auto* hello = as<packet::HandshakeRequest>(conn.receive());
         EXPECT_NE(hello, nullptr) << "the second packet is not HandshakeRequest";
         if (init == nullptr || hello == nullptr) return std::nullopt;
-        EXPECT_EQ(init->msg.client_version, common::VERSION);
+        EXPECT_EQ(init->msg.client_version, common::kVersion);
         return init->msg.assets_crc;
     }
 
@@ -208,7 +208,7 @@ TEST_F(NetworkManagerTest, OpensWithInitRequestCarryingTheCachedChecksumThenTheH
         const auto init = conn->receive();
         ASSERT_NE(as<packet::InitRequest>(init), nullptr);
         EXPECT_EQ(as<packet::InitRequest>(init)->msg,
-                  (common::protocol::InitRequestMessage{std::string(common::VERSION), c.sent}));
+                  (common::protocol::InitRequestMessage{std::string(common::kVersion), c.sent}));
         const auto hello = conn->receive();
         ASSERT_NE(as<packet::HandshakeRequest>(hello), nullptr);
         EXPECT_EQ(as<packet::HandshakeRequest>(hello)->msg,

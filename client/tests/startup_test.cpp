@@ -70,9 +70,9 @@ TEST(ServerAddress, SocketAddressBracketsIpv6) {
 
 TEST(BuildDescription, JoinsVersionProcessorSystemAndProfile) {
 #ifdef NDEBUG
-    EXPECT_EQ(client::app::build_description(), std::string(common::VERSION) + "-x86_64-Linux-release");
+    EXPECT_EQ(client::app::build_description(), std::string(common::kVersion) + "-x86_64-Linux-release");
 #else
-    EXPECT_EQ(client::app::build_description(), std::string(common::VERSION) + "-x86_64-Linux-debug");
+    EXPECT_EQ(client::app::build_description(), std::string(common::kVersion) + "-x86_64-Linux-debug");
 #endif
 }
 

@@ -79,7 +79,7 @@ TEST_F(WindowApp, BundleReplacesTexturesSoundsAndTexts) {
 
     for (const char* name : {"archer", "border", "gui", "card_icon_rare"}) EXPECT_TRUE(rl().textures.contains(name)) << name;
     EXPECT_FALSE(rl().textures.contains("stale"));
-    for (const Rarity rarity : common::model::ALL_RARITIES) {
+    for (const Rarity rarity : common::model::kAllRarities) {
         EXPECT_FALSE(rl().textures.contains(client::card::face_key("archer", rarity)))
             << "a face waits until a card of its kind is drawn";
     }

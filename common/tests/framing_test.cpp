@@ -41,7 +41,7 @@ Bytes payload_of(const std::vector<Bytes>& packets) {
 
 Bytes frame_of(const Bytes& payload) { return concat({u64_be(payload.size()), payload}); }
 
-std::span<const uint8_t> payload_span(const Bytes& frame) { return std::span(frame).subspan(FRAME_PREFIX_BYTES); }
+std::span<const uint8_t> payload_span(const Bytes& frame) { return std::span(frame).subspan(kFramePrefixBytes); }
 
 // Captures the log for one test.
 class FrameLog : public testing::Test {
@@ -78,7 +78,7 @@ TEST(FrameEncoding, EverySampleFrameDecodes) {
     for (const Packet& p : samples::all_packets()) {
         SCOPED_TRACE(packet_name(p));
         const Bytes frame = encode_frame(p);
-        ASSERT_EQ(get_u64_be(frame.data()), frame.size() - FRAME_PREFIX_BYTES);
+        ASSERT_EQ(get_u64_be(frame.data()), frame.size() - kFramePrefixBytes);
         PayloadResult result = decode_payload(payload_span(frame));
         ASSERT_EQ(result.error, "");
         ASSERT_EQ(result.packets.size(), 1u);
@@ -275,8 +275,8 @@ TEST(FrameReader, RefusesOversizedPrefixes) {
         FrameReader::Status status;
     };
     const Case cases[] = {
-        {MAX_FRAME_PAYLOAD, FrameReader::Status::NeedMore},
-        {MAX_FRAME_PAYLOAD + 1, FrameReader::Status::TooLarge},
+        {kMaxFramePayload, FrameReader::Status::NeedMore},
+        {kMaxFramePayload + 1, FrameReader::Status::TooLarge},
         {UINT64_MAX, FrameReader::Status::TooLarge},
     };
     for (const Case& c : cases) {

@@ -92,7 +92,7 @@ TEST(HostileInput, EveryCutOfEverySampleFails) {
         }
 
         const Bytes frame = encode_frame(p);
-        const auto payload = std::span(frame).subspan(FRAME_PREFIX_BYTES);
+        const auto payload = std::span(frame).subspan(kFramePrefixBytes);
         for (size_t cut = 0; cut < payload.size(); ++cut) {
             PayloadResult r = decode_payload(payload.first(cut));
             ASSERT_FALSE(r.error.empty()) << "cut at " << cut;

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int64_t START = 1'700'000'000'000;
+constexpr int64_t kStart = 1'700'000'000'000;
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -45,7 +45,7 @@ template <class Make> void matches_per_second(const char* what, Make make, doubl
     while (thread_cpu_seconds() - t0 < seconds) {
         Match m = make(seed);
         Rng rng(seed++);
-        moves += play_out(m, rng, START);
+        moves += play_out(m, rng, kStart);
         ++matches;
     }
     const double s = thread_cpu_seconds() - t0;
@@ -55,14 +55,14 @@ template <class Make> void matches_per_second(const char* what, Make make, doubl
 
 // A running match after a few turns: what a bot copies before each play-out.
 Match midgame(uint64_t seed, Mode mode) {
-    Match m(shipped_book(), random_setup(shipped_catalogue(), seed), START, mode);
-    m.bid(0, m.state().match_id, 100, START);
-    m.bid(1, m.state().match_id, 100, START);
+    Match m(shipped_book(), random_setup(shipped_catalogue(), seed), kStart, mode);
+    m.bid(0, m.state().match_id, 100, kStart);
+    m.bid(1, m.state().match_id, 100, kStart);
     Rng rng(seed);
     std::vector<Move> moves;
     while (!m.finished() && m.state().turn < 6) {
         m.legal_moves(moves);
-        m.apply(moves[rng.below(static_cast<uint32_t>(moves.size() - 1))], START);
+        m.apply(moves[rng.below(static_cast<uint32_t>(moves.size() - 1))], kStart);
     }
     m.take_output();
     return m;
@@ -75,14 +75,14 @@ int main() {
                 shipped_catalogue().cards.size(), shipped_catalogue().round_abilities.size());
 
     matches_per_second("random matches, silent, from the bids", [](uint64_t seed) {
-        return Match(shipped_book(), random_setup(shipped_catalogue(), seed), START, Mode::Silent);
+        return Match(shipped_book(), random_setup(shipped_catalogue(), seed), kStart, Mode::Silent);
     }, 3.0);
 
     const Match running = midgame(1, Mode::Silent);
     matches_per_second("play-outs of a copied running match, silent", [&](uint64_t) { return running; }, 3.0);
 
     matches_per_second("random matches, every packet built", [](uint64_t seed) {
-        return Match(shipped_book(), random_setup(shipped_catalogue(), seed), START, Mode::Packets);
+        return Match(shipped_book(), random_setup(shipped_catalogue(), seed), kStart, Mode::Packets);
     }, 3.0);
 
     // One action as the match service runs it: the input, then its packets.
@@ -90,12 +90,12 @@ int main() {
     std::vector<double> copy_us;
     std::vector<Move> moves;
     for (uint64_t seed = 1; action_us.size() < 200'000; ++seed) {
-        Match m(shipped_book(), random_setup(shipped_catalogue(), seed), START, Mode::Packets);
-        m.bid(0, m.state().match_id, 100, START);
-        m.bid(1, m.state().match_id, 50, START);
+        Match m(shipped_book(), random_setup(shipped_catalogue(), seed), kStart, Mode::Packets);
+        m.bid(0, m.state().match_id, 100, kStart);
+        m.bid(1, m.state().match_id, 50, kStart);
         m.take_output();
         Rng rng(seed);
-        int64_t now = START;
+        int64_t now = kStart;
         while (!m.finished()) {
             m.legal_moves(moves);
             const bool pass = moves.size() == 1 || rng.below(6) == 0;

@@ -85,15 +85,15 @@ World write_world(const std::filesystem::path& db_file, const server::content::C
                   int buyers) {
     std::vector<common::model::MarketEntry> goods;
     for (const auto& c : catalogue.cards)
-        if (c.listed && c.ty != common::model::PENALTY_CARD_TYPE)
-            for (auto r : common::model::ALL_RARITIES) goods.push_back(common::model::market_entry::Card{c.ty, r});
+        if (c.listed && c.ty != common::model::kPenaltyCardType)
+            for (auto r : common::model::kAllRarities) goods.push_back(common::model::market_entry::Card{c.ty, r});
     for (const auto& i : catalogue.items) goods.push_back(common::model::market_entry::Item{i.ty});
 
     server::store::Store store(db_file, "~house");
     server::store::KeyHasher hasher({1, 64u << 10}, 1);
     int64_t now = common::now_ms();
-    constexpr int SELLERS = 200;
-    for (int i = 0; i < SELLERS; ++i)
+    constexpr int kSellers = 200;
+    for (int i = 0; i < kSellers; ++i)
         store.players.create_account(
             {"seller" + std::to_string(i), "Seller " + std::to_string(i), "-", now, 0, 1000, {}, {}, {}});
     for (int i = 0; i < buyers; ++i)
@@ -102,13 +102,13 @@ World write_world(const std::filesystem::path& db_file, const server::content::C
 
     World w;
     std::mt19937_64 rng(42);
-    constexpr int BATCH = 5000;
-    for (int start = 0; start < lots; start += BATCH) {
+    constexpr int kBatch = 5000;
+    for (int start = 0; start < lots; start += kBatch) {
         std::vector<server::store::NewLot> batch;
         std::vector<std::string> sellers;
-        for (int i = start; i < std::min(lots, start + BATCH); ++i) {
+        for (int i = start; i < std::min(lots, start + kBatch); ++i) {
             const auto& good = goods[rng() % goods.size()];
-            int s = static_cast<int>(rng() % SELLERS);
+            int s = static_cast<int>(rng() % kSellers);
             sellers.push_back("seller" + std::to_string(s));
             batch.push_back({sellers.back(), "Seller " + std::to_string(s), good,
                              server::market::is_card(good) ? 1 : 1 + rng() % 9,

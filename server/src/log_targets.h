@@ -6,10 +6,10 @@
 #include <string_view>
 
 namespace server::game {
-inline constexpr std::string_view TARGET = "server::game";
-inline constexpr std::string_view MARKET_TARGET = "server::market";
+inline constexpr std::string_view kTarget = "server::game";
+inline constexpr std::string_view kMarketTarget = "server::market";
 }  // namespace server::game
 
 namespace server::match {
-inline constexpr std::string_view TARGET = "server::match";
+inline constexpr std::string_view kTarget = "server::match";
 }  // namespace server::match

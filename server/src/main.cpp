@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::string_view TARGET = "server";
+constexpr std::string_view kTarget = "server";
 
 // The previous run's log is kept next to the new one.
 void start_log(const std::filesystem::path& data_dir) {
@@ -74,19 +74,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     start_log(options.config.data_dir);
-    common::log::info(TARGET, "brasswick-server {} starting; data in {}", common::VERSION,
+    common::log::info(kTarget, "brasswick-server {} starting; data in {}", common::kVersion,
                       std::filesystem::absolute(options.config.data_dir).string());
 
     std::unique_ptr<server::Server> srv;
     try {
         srv = std::make_unique<server::Server>(options.config);
     } catch (const std::exception& e) {
-        common::log::error(TARGET, "Cannot start: {}", e.what());
+        common::log::error(kTarget, "Cannot start: {}", e.what());
         return 1;
     }
     if (options.port_file) {
         if (auto failure = write_port_file(*options.port_file, srv->port())) {
-            common::log::error(TARGET, "Cannot write the port to {}: {}", options.port_file->string(),
+            common::log::error(kTarget, "Cannot write the port to {}: {}", options.port_file->string(),
                                failure.message());
             return 1;
         }
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
 
     int signal = 0;
     sigwait(&stop_signals, &signal);
-    common::log::info(TARGET, "Stopping on {}", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    common::log::info(kTarget, "Stopping on {}", signal == SIGINT ? "SIGINT" : "SIGTERM");
     srv->stop();
     return 0;
 }

@@ -29,8 +29,8 @@ std::optional<uint64_t> parse_number(std::string_view text) {
 }
 
 // Upper bounds that keep a typo from stalling the server.
-constexpr uint64_t MAX_UPKEEP_MS = 24ull * 3600 * 1000;
-constexpr uint64_t MAX_HOUSE_LOTS = 1000;
+constexpr uint64_t kMaxUpkeepMs = 24ull * 3600 * 1000;
+constexpr uint64_t kMaxHouseLots = 1000;
 
 // A whole number within [low, high], or nothing.
 std::optional<int64_t> parse_within(std::string_view text, int64_t low, int64_t high) {
@@ -41,9 +41,9 @@ std::optional<int64_t> parse_within(std::string_view text, int64_t low, int64_t 
 }
 
 // Longest move or bid time an operator may set: an hour.
-constexpr int64_t MAX_SECONDS = 3600;
+constexpr int64_t kMaxSeconds = 3600;
 // Longest bot delay: a minute, well inside any move time.
-constexpr int64_t MAX_BOT_DELAY_MS = 60'000;
+constexpr int64_t kMaxBotDelayMs = 60'000;
 
 } // namespace
 
@@ -112,23 +112,23 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
             o.config.sign_ups.per_address = *count;
         } else if (name == "--market-upkeep-ms") {
             auto ms = parse_number(value);
-            if (!ms || *ms == 0 || *ms > MAX_UPKEEP_MS)
-                return fmt::format("--market-upkeep-ms {}: expected milliseconds from 1 to {}", value, MAX_UPKEEP_MS);
+            if (!ms || *ms == 0 || *ms > kMaxUpkeepMs)
+                return fmt::format("--market-upkeep-ms {}: expected milliseconds from 1 to {}", value, kMaxUpkeepMs);
             o.config.market_upkeep = std::chrono::milliseconds(*ms);
         } else if (name == "--house-lots") {
             auto n = parse_number(value);
-            if (!n || *n > MAX_HOUSE_LOTS)
-                return fmt::format("--house-lots {}: expected a number from 0 to {}", value, MAX_HOUSE_LOTS);
+            if (!n || *n > kMaxHouseLots)
+                return fmt::format("--house-lots {}: expected a number from 0 to {}", value, kMaxHouseLots);
             o.config.house_lots = *n;
         } else if (name == "--move-seconds" || name == "--bid-seconds" || name == "--away-seconds") {
-            auto n = parse_within(value, 1, MAX_SECONDS);
-            if (!n) return fmt::format("{} {}: expected a whole number from 1 to {}", name, value, MAX_SECONDS);
+            auto n = parse_within(value, 1, kMaxSeconds);
+            if (!n) return fmt::format("{} {}: expected a whole number from 1 to {}", name, value, kMaxSeconds);
             if (name == "--move-seconds") o.config.matches.rules.move_ms = *n * 1000;
             else if (name == "--away-seconds") o.config.matches.rules.away_ms_to_lose = *n * 1000;
             else o.config.matches.rules.bid_seconds = *n;
         } else if (name == "--bot-delay-ms") {
-            auto n = parse_within(value, 0, MAX_BOT_DELAY_MS);
-            if (!n) return fmt::format("{} {}: expected a whole number from 0 to {}", name, value, MAX_BOT_DELAY_MS);
+            auto n = parse_within(value, 0, kMaxBotDelayMs);
+            if (!n) return fmt::format("{} {}: expected a whole number from 0 to {}", name, value, kMaxBotDelayMs);
             o.config.matches.bot_delay_ms = *n;
         } else {
             o.port_file = std::filesystem::path(value);

@@ -24,8 +24,8 @@
 namespace server {
 
 namespace {
-constexpr std::string_view TARGET = "server";
-constexpr int LISTEN_BACKLOG = 512;
+constexpr std::string_view kTarget = "server";
+constexpr int kListenBacklog = 512;
 
 } // namespace
 
@@ -55,7 +55,7 @@ struct Server::Parts {
 
     Parts(ServerConfig cfg, content::Content loaded, std::filesystem::path db, size_t workers, size_t hashers)
         : lock(cfg.data_dir), config(std::move(cfg)), content(std::move(loaded)), frames(game::PreparedFrames::build(content)),
-          store(db, std::string(market::HOUSE_ID)),
+          store(db, std::string(market::kHouseId)),
           market(content.catalogue, store.market, {config.clock_ms, config.house_lots, game::GOLD_CAP}),
           hasher(config.key_cost, static_cast<ptrdiff_t>(hashers)), sign_ups(config.sign_ups), pool(workers),
           sign_in_pool(hashers), matches(content.catalogue, store.players, store.matches, pool, config.matches),
@@ -74,7 +74,7 @@ Server::Server(ServerConfig config) {
     ::chmod(config.data_dir.c_str(), 0700);
 
     auto content = content::load_content(config.assets_dir);
-    common::log::info(TARGET, "Content: {} cards, {} items, {} round abilities; bundle of {} textures, {} sounds, "
+    common::log::info(kTarget, "Content: {} cards, {} items, {} round abilities; bundle of {} textures, {} sounds, "
                               "{} languages, {} bytes, crc {}",
                       content.catalogue.cards.size(), content.catalogue.items.size(),
                       content.catalogue.round_abilities.size(), content.bundle.file.textures.size(),
@@ -93,7 +93,7 @@ Server::Server(ServerConfig config) {
     auto& limits = parts_->config.limits;
     limits.max_outbound_bytes = std::max(limits.max_outbound_bytes, 2 * parts_->frames.init_with_bundle->size() + (1u << 20));
 
-    int fd = net::open_listener(*listen, LISTEN_BACKLOG);
+    int fd = net::open_listener(*listen, kListenBacklog);
     parts_->port = net::bound_port(fd);
     parts_->address = net::address_text(reinterpret_cast<const sockaddr*>(&listen->storage));
     parts_->address = parts_->address.substr(0, parts_->address.rfind(':') + 1) + std::to_string(parts_->port);
@@ -109,7 +109,7 @@ Server::Server(ServerConfig config) {
         return std::make_shared<game::Session>(ctx, c);
     });
     parts_->loop_thread = std::thread([loop = parts_->loop.get()] { loop->run(); });
-    common::log::info(TARGET, "Listening on {} with {} workers; {} accounts in {}", parts_->address, workers,
+    common::log::info(kTarget, "Listening on {} with {} workers; {} accounts in {}", parts_->address, workers,
                       parts_->store.players.account_count(), db.string());
 }
 
@@ -130,7 +130,7 @@ void Server::stop() {
     }
     parts_->pool.shutdown();
     parts_->sign_in_pool.shutdown();
-    common::log::info(TARGET, "Stopped");
+    common::log::info(kTarget, "Stopped");
 }
 
 uint16_t Server::port() const { return parts_->port; }

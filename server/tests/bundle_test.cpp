@@ -130,7 +130,7 @@ TEST_F(ShippedBundleTest, CarriesEveryNameTheClientLooksUp) {
         EXPECT_TRUE(bundle().has_texture(tex)) << tex;
     }
     for (const auto& card : catalogue().cards) {
-        if (!card.listed || card.ty == common::model::PENALTY_CARD_TYPE) continue;
+        if (!card.listed || card.ty == common::model::kPenaltyCardType) continue;
         std::string key = "t" + std::to_string(card.tier.value);
         EXPECT_TRUE(english().contains(key)) << "showroom heading " << key;
     }

@@ -22,12 +22,12 @@ using common::model::Id;
 using common::model::Rarity;
 namespace entry = common::model::market_entry;
 
-const std::vector<std::string> PLAYERS = {"trader1", "trader2", "trader3", "trader4"};
+const std::vector<std::string> kPlayers = {"trader1", "trader2", "trader3", "trader4"};
 
 std::vector<std::string> traders_server_args() {
     std::vector<std::string> args = {"--assets", fixture_assets().string(), "--house-lots", "0",
                                      "--sign-ups-per-minute", "100"};
-    for (const auto& p : PLAYERS) {
+    for (const auto& p : kPlayers) {
         args.push_back("--admin");
         args.push_back(p);
     }
@@ -108,12 +108,12 @@ void trade(uint16_t port, const std::string& pid, uint32_t seed, std::atomic<int
 TEST(EconomyCrashTest, KillNineInAStormOfSalesAndBuysLosesAndDoublesNothing) {
     TempDir data;
     World before;
-    std::vector<Trades> trades(PLAYERS.size());
+    std::vector<Trades> trades(kPlayers.size());
     {
         ServerProcess server(data.path(), traders_server_args());
         uint16_t port = server.wait_port();
         ASSERT_NE(port, 0) << server.error_output();
-        for (const auto& pid : PLAYERS) {
+        for (const auto& pid : kPlayers) {
             TestClient c(port);
             sign_in(c, pid, pid + "-key", "Trader " + pid.substr(6));
             c.send(pkt::AdminGenCards{30});
@@ -126,8 +126,8 @@ TEST(EconomyCrashTest, KillNineInAStormOfSalesAndBuysLosesAndDoublesNothing) {
         }
         std::atomic<int> answered = 0;
         std::vector<std::thread> players;
-        for (size_t i = 0; i < PLAYERS.size(); ++i)
-            players.emplace_back(trade, port, PLAYERS[i], static_cast<uint32_t>(i + 1), std::ref(answered),
+        for (size_t i = 0; i < kPlayers.size(); ++i)
+            players.emplace_back(trade, port, kPlayers[i], static_cast<uint32_t>(i + 1), std::ref(answered),
                                  std::ref(trades[i]));
         // Kill while the storm is at full strength.
         auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -149,19 +149,19 @@ TEST(EconomyCrashTest, KillNineInAStormOfSalesAndBuysLosesAndDoublesNothing) {
         EXPECT_EQ(after.gold, before.gold) << "gold is what it was, less the fees";
 
         size_t sold = 0;
-        for (size_t i = 0; i < PLAYERS.size(); ++i) {
+        for (size_t i = 0; i < kPlayers.size(); ++i) {
             for (const auto& lot : trades[i].listed) {
                 auto st = db.prepare("SELECT seller FROM market_lots WHERE id = ?1");
                 st.bind_all(std::stoll(lot));
                 ASSERT_TRUE(st.step()) << "answered listing " << lot << " is missing";
-                EXPECT_EQ(st.text(0), PLAYERS[i]);
+                EXPECT_EQ(st.text(0), kPlayers[i]);
             }
             for (const auto& lot : trades[i].bought) {
                 auto st = db.prepare("SELECT state, buyer FROM market_lots WHERE id = ?1");
                 st.bind_all(std::stoll(lot));
                 ASSERT_TRUE(st.step());
                 EXPECT_EQ(st.text(0), "sold");
-                EXPECT_EQ(st.text(1), PLAYERS[i]) << "answered buy of lot " << lot;
+                EXPECT_EQ(st.text(1), kPlayers[i]) << "answered buy of lot " << lot;
                 ++sold;
             }
         }
@@ -173,7 +173,7 @@ TEST(EconomyCrashTest, KillNineInAStormOfSalesAndBuysLosesAndDoublesNothing) {
     uint16_t port = again.wait_port();
     ASSERT_NE(port, 0) << again.error_output();
     store::Database db(data.path() / "server.db");
-    for (const auto& pid : PLAYERS) {
+    for (const auto& pid : kPlayers) {
         TestClient c(port);
         SignedIn s = sign_in(c, pid, pid + "-key");
         auto st = db.prepare("SELECT gold FROM profiles WHERE player = ?1");

@@ -18,8 +18,8 @@ using common::model::InventoryCardCollection;
 using common::model::Rarity;
 
 // The economy's clock starts here and moves only when a test moves it.
-inline constexpr int64_t START_MS = 1'700'000'000'000;
-inline constexpr int64_t HOUR_MS = 3'600'000;
+inline constexpr int64_t kStartMs = 1'700'000'000'000;
+inline constexpr int64_t kHourMs = 3'600'000;
 
 class EconomyTest : public ServerTest {
   protected:
@@ -37,7 +37,7 @@ class EconomyTest : public ServerTest {
     std::filesystem::path db_file() const { return data_.path() / "server.db"; }
 
     uint64_t house_lots_ = 0; // none, so pages hold only what a test lists
-    std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(START_MS);
+    std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(kStartMs);
 };
 
 InventoryCardCollection stock(std::initializer_list<std::tuple<const char*, Rarity, uint64_t>> cards);

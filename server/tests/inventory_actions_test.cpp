@@ -17,7 +17,7 @@ using common::model::ServerMessageType;
 using common::model::ServerSystemMessageKind;
 using Names = std::vector<std::string>;
 
-const Names RESYNC = {"InventoryOnUpdateCompressed", "ServerTitleMessage"};
+const Names kResync = {"InventoryOnUpdateCompressed", "ServerTitleMessage"};
 
 class InventoryActionsTest : public EconomyTest {};
 
@@ -61,7 +61,7 @@ TEST_F(InventoryActionsTest, DeckMovesAreFollowedSilentlyAndRefusalsResynchronis
             s.change();
             continue;
         }
-        ASSERT_EQ(packet_names(got), RESYNC);
+        ASSERT_EQ(packet_names(got), kResync);
         auto inv = inflate_inventory(std::get<pkt::InventoryOnUpdateCompressed>(got[0].base()));
         EXPECT_EQ(inv.deck, deck);
         EXPECT_EQ(inv.cards, backpack);
@@ -176,8 +176,8 @@ TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
     const Refusal refusals[] = {
         {"more gold than held", {"Footman", Rarity::Normal, gold + 1}, {"ServerSystemMessage"}},
         {"no gold placed", {"Footman", Rarity::Normal, 0}, {"ServerTitleMessage"}},
-        {"a card not in the deck", {"Warlord", Rarity::Rare, 100}, RESYNC},
-        {"a type nobody has", {"Dragon", Rarity::Normal, 100}, RESYNC},
+        {"a card not in the deck", {"Warlord", Rarity::Rare, 100}, kResync},
+        {"a type nobody has", {"Dragon", Rarity::Normal, 100}, kResync},
         {"Legendary is the top", {"Footman", Rarity::Legendary, 100}, {"ServerTitleMessage"}},
     };
     for (const Refusal& r : refusals) {

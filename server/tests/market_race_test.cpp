@@ -33,10 +33,10 @@ bool read_buy(TestClient& c, InventoryCardCollection& got, int64_t& gold) {
 }
 
 TEST_F(MarketRaceTest, ExactlyOneOfTwoBuyersGetsEachLot) {
-    constexpr int LOTS = 50;
+    constexpr int kLots = 50;
     auto seller = connect();
     SignedIn s = sign_in(*seller, "rich", "rich-key", "Rich");
-    seller->send(pkt::AdminGenCards{LOTS});
+    seller->send(pkt::AdminGenCards{kLots});
     auto cards = inflate_inventory(seller->expect<pkt::InventoryOnUpdateCompressed>()).cards;
     seller->expect<pkt::ServerTitleMessage>();
     cards.remove("Warlord", Rarity::Rare, 1); // the starter card stays out of it
@@ -52,7 +52,7 @@ TEST_F(MarketRaceTest, ExactlyOneOfTwoBuyersGetsEachLot) {
             listed.add(key.first, key.second, 1);
             fees += market::fee_of(price);
         }
-    ASSERT_EQ(lots.size(), static_cast<size_t>(LOTS));
+    ASSERT_EQ(lots.size(), static_cast<size_t>(kLots));
 
     auto b1 = connect(), b2 = connect();
     int64_t gold1 = sign_in(*b1, "buyer1", "buyer1-key", "Buyer One").profile.gold;
@@ -68,14 +68,14 @@ TEST_F(MarketRaceTest, ExactlyOneOfTwoBuyersGetsEachLot) {
     }
     InventoryCardCollection got1, got2;
     int won1 = 0, won2 = 0;
-    for (int i = 0; i < LOTS; ++i) {
+    for (int i = 0; i < kLots; ++i) {
         bool one = read_buy(*b1, got1, gold1);
         bool two = read_buy(*b2, got2, gold2);
         EXPECT_NE(one, two) << "lot " << lots[static_cast<size_t>(i)].text;
         won1 += one;
         won2 += two;
     }
-    EXPECT_EQ(won1 + won2, LOTS);
+    EXPECT_EQ(won1 + won2, kLots);
 
     InventoryCardCollection both = got1;
     for (const auto& [key, n] : got2.cards) both.add(key.first, key.second, n);

@@ -18,7 +18,7 @@ using common::model::SortDirection;
 using store::Lot;
 namespace entry = common::model::market_entry;
 
-constexpr std::string_view HOUSE = "~house";
+constexpr std::string_view kHouse = "~house";
 
 class MarketStoreTest : public ::testing::Test {
   protected:
@@ -34,7 +34,7 @@ class MarketStoreTest : public ::testing::Test {
     int64_t gold(const std::string& pid) { return db_.players.profile(pid)->gold; }
 
     TempDir dir_;
-    store::Store db_{dir_.path() / "server.db", std::string(HOUSE)};
+    store::Store db_{dir_.path() / "server.db", std::string(kHouse)};
 };
 
 std::vector<int64_t> ids(const std::vector<Lot>& lots) {
@@ -206,7 +206,7 @@ TEST_F(MarketStoreTest, ExpiryReturnsPlayersGoodsInBatchesAndLeavesTheRest) {
     };
     int64_t first = listed(100), second = listed(200), later = listed(10'000);
     int64_t house =
-        db_.market.list_house_lots({{std::string(HOUSE), "House", entry::Item{"Plank"}, 4, "Plank", 9, 0, 150}})[0];
+        db_.market.list_house_lots({{std::string(kHouse), "House", entry::Item{"Plank"}, 4, "Plank", 9, 0, 150}})[0];
     EXPECT_TRUE(db_.players.inventory("seller").backpack.empty());
 
     EXPECT_EQ(ids(db_.market.expire_due(99, 10)), std::vector<int64_t>{}) << "nothing is due yet";

@@ -101,7 +101,7 @@ TEST_F(MarketTest, SellingEscrowsTheGoodOrSaysWhyNot) {
     EXPECT_EQ(lots[0].entry, MarketEntry(entry::Item{"IronOre"}));
     EXPECT_EQ(std::tie(lots[0].price, lots[0].q, lots[0].seller), std::make_tuple(int64_t{1}, uint64_t{2}, "Seller"));
     EXPECT_EQ(lots[0].seller_id, Id::of("seller"));
-    EXPECT_EQ(lots[0].extra, static_cast<uint64_t>((START_MS + 1000 + 6 * HOUR_MS) / 1000)) << "expiry, epoch seconds";
+    EXPECT_EQ(lots[0].extra, static_cast<uint64_t>((kStartMs + 1000 + 6 * kHourMs) / 1000)) << "expiry, epoch seconds";
     EXPECT_EQ(lots[1].id, card_lot);
     EXPECT_EQ(lots[1].entry, MarketEntry(entry::Card{"Warlord", Rarity::Rare}));
 
@@ -244,7 +244,7 @@ TEST_F(MarketTest, ExpiredLotsGoBackToAnOnlineSellerOnTheTimer) {
     list(*c, sell_card("Warlord", Rarity::Rare, 100, 6));
     Id ore = list(*c, sell_item("IronOre", 3, 100, 12));
 
-    advance(6 * HOUR_MS);
+    advance(6 * kHourMs);
     auto back = c->expect<pkt::InventoryOnAddCard>();
     EXPECT_EQ(std::tie(back.ty, back.rarity, back.count), std::make_tuple("Warlord", Rarity::Rare, uint64_t{1}));
     auto notice = c->expect<pkt::ServerTitleMessage>();
@@ -253,7 +253,7 @@ TEST_F(MarketTest, ExpiredLotsGoBackToAnOnlineSellerOnTheTimer) {
     ASSERT_EQ(lots.size(), 1u);
     EXPECT_EQ(lots[0].id, ore);
 
-    advance(6 * HOUR_MS);
+    advance(6 * kHourMs);
     auto items = c->expect<pkt::InventoryOnAddItem>();
     EXPECT_EQ(std::tie(items.ty, items.count), std::make_tuple("IronOre", uint64_t{3}));
     c->expect<pkt::ServerTitleMessage>();
@@ -270,7 +270,7 @@ TEST_F(MarketTest, LotsThatExpiredWhileTheServerWasDownGoBackAtStart) {
         list(*c, sell_item("IronOre", 3, 100, 6));
     }
     server_.reset();
-    advance(6 * HOUR_MS);
+    advance(6 * kHourMs);
     start();
     auto c = connect();
     SignedIn s = sign_in(*c, "seller", "seller-key");
@@ -308,10 +308,10 @@ TEST_F(HouseTest, TheGuildMerchantKeepsTheMarketStocked) {
     std::set<Id> first;
     for (const auto& l : lots) {
         EXPECT_EQ(l.seller, "Guild Merchant");
-        EXPECT_EQ(l.seller_id, Id::of(market::HOUSE_ID));
+        EXPECT_EQ(l.seller_id, Id::of(market::kHouseId));
         EXPECT_GE(l.q, 1u);
         EXPECT_TRUE(l.price >= 1 && l.price <= 999'999) << l.price;
-        EXPECT_EQ(l.extra, static_cast<uint64_t>((START_MS + 24 * HOUR_MS) / 1000));
+        EXPECT_EQ(l.extra, static_cast<uint64_t>((kStartMs + 24 * kHourMs) / 1000));
         first.insert(l.id);
     }
 
@@ -323,7 +323,7 @@ TEST_F(HouseTest, TheGuildMerchantKeepsTheMarketStocked) {
     EXPECT_EQ(stocked_page(*c).size(), 30u);
 
     // A day later every lot of the first stock is gone, replaced by new ones.
-    advance(24 * HOUR_MS);
+    advance(24 * kHourMs);
     stocked_page(*c, first);
 }
 

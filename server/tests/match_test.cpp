@@ -26,7 +26,7 @@ using common::model::ServerSystemMessageKind;
 namespace result = common::model::result;
 namespace mut = common::protocol::mutation;
 
-constexpr int64_t STARTER_GOLD = 300; // the fixture's starter kit
+constexpr int64_t kStarterGold = 300; // the fixture's starter kit
 
 struct Player {
     std::unique_ptr<TestClient> client;
@@ -125,7 +125,7 @@ TEST_F(MatchTest, TwoPlayersPlayAMatchToTheEndAndTheResultIsKept) {
         else EXPECT_LE(items, 1u);
 
         auto profile = p->match->until<pkt::OnUpdatePlayerProfile>().profile;
-        EXPECT_EQ(profile.gold, STARTER_GOLD - stake + f->msg.gold);
+        EXPECT_EQ(profile.gold, kStarterGold - stake + f->msg.gold);
         EXPECT_EQ(profile.public_.rating, 1000 + f->msg.rating_change);
         EXPECT_EQ(profile.public_.games, 1u);
         EXPECT_EQ(profile.public_.wins, won ? 1u : 0u);
@@ -303,8 +303,8 @@ TEST_F(MatchTest, SurrenderEndsTheMatchAtOnceForBothAndFreesTheDeck) {
     EXPECT_GE(fb.msg.gold, 20);
     EXPECT_EQ(fa.msg.rating_change, -16);
     EXPECT_TRUE(fa.msg.items.empty()) << "giving up earns nothing";
-    EXPECT_EQ(ann.match->until<pkt::OnUpdatePlayerProfile>().profile.gold, STARTER_GOLD - 10);
-    EXPECT_EQ(bob.match->until<pkt::OnUpdatePlayerProfile>().profile.gold, STARTER_GOLD - 10 + fb.msg.gold);
+    EXPECT_EQ(ann.match->until<pkt::OnUpdatePlayerProfile>().profile.gold, kStarterGold - 10);
+    EXPECT_EQ(bob.match->until<pkt::OnUpdatePlayerProfile>().profile.gold, kStarterGold - 10 + fb.msg.gold);
     EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann surrendered"), 1u);
     // Once over, the match takes nothing more.
     ann.client->send(pkt::GameSurrender{});
@@ -473,7 +473,7 @@ TEST_F(AwayMatchTest, AwayLongerThanTheAllowanceLosesTheMatch) {
     EXPECT_EQ(count_matching(sys_lines(*bob.match), "Ann ran out of time"), 0u);
 
     TestClient again(port());
-    EXPECT_EQ(sign_in(again, "ann", "ann-key").profile.gold, STARTER_GOLD - 10);
+    EXPECT_EQ(sign_in(again, "ann", "ann-key").profile.gold, kStarterGold - 10);
     expect_quiet(again);
 }
 
@@ -582,7 +582,7 @@ TEST_F(ShortClockMatchTest, GoldSpentDuringTheBidsCancelsAMatchThatCannotBePaid)
     EXPECT_TRUE(told);
     EXPECT_EQ(ann.match->until<pkt::OnUpdatePlayerProfile>().profile.gold, 5);
     auto bob_profile = bob.match->until<pkt::OnUpdatePlayerProfile>().profile;
-    EXPECT_EQ(bob_profile.gold, STARTER_GOLD);
+    EXPECT_EQ(bob_profile.gold, kStarterGold);
     EXPECT_EQ(bob_profile.public_.games, 0u) << "a match that never started is no game";
     EXPECT_EQ(count_stakes(), 0);
 }
@@ -590,7 +590,7 @@ TEST_F(ShortClockMatchTest, GoldSpentDuringTheBidsCancelsAMatchThatCannotBePaid)
 TEST_F(MatchTest, APlayerPlaysEveryBotLevelToTheEnd) {
     using common::model::Rarity;
     Player ann = join("ann", 51);
-    int64_t gold = STARTER_GOLD;
+    int64_t gold = kStarterGold;
     int64_t rating = 1000;
     struct Case {
         Rarity level;
@@ -635,7 +635,7 @@ TEST_F(MatchTest, APlayerPlaysEveryBotLevelToTheEnd) {
         const bool won = finished.msg.winner && finished.msg.winner->id.text == "ann";
         const auto standing = !finished.msg.winner ? match::Standing::Drew : won ? match::Standing::Won
                                                                                  : match::Standing::Lost;
-        EXPECT_EQ(finished.msg.rating_change, match::elo_change(rating, c.rating, standing, match::K_AGAINST_BOT));
+        EXPECT_EQ(finished.msg.rating_change, match::elo_change(rating, c.rating, standing, match::kEloFactorAgainstBot));
         auto profile = ann.match->until<pkt::OnUpdatePlayerProfile>().profile;
         EXPECT_EQ(profile.gold, gold - 10 + finished.msg.gold);
         EXPECT_EQ(profile.public_.rating, rating + finished.msg.rating_change);
@@ -669,8 +669,8 @@ TEST(MatchProcessTest, KillNineDuringAMatchGivesBothStakesBackAndChangesNothingE
         ann.until<pkt::GameStarted>();
         bob.until<pkt::GameStarted>();
         // The stakes are gone once the profiles say so.
-        EXPECT_EQ(ann.until<pkt::OnUpdatePlayerProfile>().profile.gold, STARTER_GOLD - 100);
-        EXPECT_EQ(bob.until<pkt::OnUpdatePlayerProfile>().profile.gold, STARTER_GOLD - 100);
+        EXPECT_EQ(ann.until<pkt::OnUpdatePlayerProfile>().profile.gold, kStarterGold - 100);
+        EXPECT_EQ(bob.until<pkt::OnUpdatePlayerProfile>().profile.gold, kStarterGold - 100);
         server.signal(SIGKILL);
         ASSERT_EQ(server.wait_exit(), 128 + SIGKILL);
     }
@@ -680,7 +680,7 @@ TEST(MatchProcessTest, KillNineDuringAMatchGivesBothStakesBackAndChangesNothingE
     for (const char* pid : {"ann", "bob"}) {
         TestClient c(port);
         auto profile = sign_in(c, pid, std::string(pid) + "-key").profile;
-        EXPECT_EQ(profile.gold, STARTER_GOLD) << pid;
+        EXPECT_EQ(profile.gold, kStarterGold) << pid;
         EXPECT_EQ(profile.public_.rating, 1000) << pid;
         EXPECT_EQ(profile.public_.games, 0u) << pid;
     }

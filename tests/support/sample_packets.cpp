@@ -96,7 +96,7 @@ Card card(uint64_t n) {
     c.debuff = static_cast<int64_t>(n % 7);
     c.debuff_bonus = -1;
     c.debuff_ids = {id("d", n)};
-    c.rarity = ALL_RARITIES[n % 4];
+    c.rarity = kAllRarities[n % 4];
     if (n % 2 == 0) c.name = text("Drăgon ", n);
     c.effect = effect_of(n);
     c.trigger = static_cast<EffectTrigger>(n % 6);
@@ -121,7 +121,7 @@ PlayerInventory inventory(size_t card_types) {
     inv.id = id("player", 7);
     for (size_t i = 0; i < card_types; ++i) {
         auto& target = i % 4 == 0 ? inv.deck : inv.cards;
-        target.add(text("Card", i / 4), ALL_RARITIES[i % 4], 1 + i % 300);
+        target.add(text("Card", i / 4), kAllRarities[i % 4], 1 + i % 300);
     }
     for (uint64_t i = 0; i < 3; ++i) inv.items.add(CraftItemStack{craft_item(i), 1 + i * 100});
     inv.is_fresh = true;
@@ -148,7 +148,7 @@ AssetsFile assets(size_t textures, size_t texture_bytes) {
 std::vector<MarketLot> market_lots(size_t n) {
     std::vector<MarketLot> lots;
     for (uint64_t i = 0; i < n; ++i) {
-        MarketEntry entry = i % 2 == 0 ? MarketEntry{market_entry::Card{text("Elf", i), ALL_RARITIES[i % 4]}}
+        MarketEntry entry = i % 2 == 0 ? MarketEntry{market_entry::Card{text("Elf", i), kAllRarities[i % 4]}}
                                        : MarketEntry{market_entry::Item{text("Ore", i)}};
         lots.push_back({id("lot", i), std::move(entry), static_cast<int64_t>(250 + i * 1000), 1 + i,
                         text("Séller ", i), id("seller", i), 5000000000ull});

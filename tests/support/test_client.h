@@ -81,7 +81,7 @@ struct SignedIn {
     pkt::ServerTitleMessage welcome;
 };
 
-proto::Packet init_request(uint32_t crc, std::string version = std::string(common::VERSION));
+proto::Packet init_request(uint32_t crc, std::string version = std::string(common::kVersion));
 proto::Packet handshake(std::optional<std::string> pid, std::optional<std::string> key,
                         std::optional<std::string> name = std::nullopt);
 

@@ -7,9 +7,9 @@
 
 namespace tools::wire {
 
-inline constexpr int EXIT_OK = 0;
-inline constexpr int EXIT_USAGE = 1;     // bad arguments, unreadable input, unwritable output
-inline constexpr int EXIT_BAD_INPUT = 2; // input that is not frames / not packet JSON
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 1;     // bad arguments, unreadable input, unwritable output
+inline constexpr int kExitBadInput = 2; // input that is not frames / not packet JSON
 
 // Frames from `in_fd` (raw bytes, or hex text when `hex`) to one JSON line per
 // packet on `out`. Lines are flushed frame by frame, so a live stream can be

@@ -21,7 +21,7 @@ namespace {
 
 using common::protocol::FrameReader;
 
-constexpr size_t READ_CHUNK = 64 * 1024;
+constexpr size_t kReadChunk = 64 * 1024;
 
 // Walks the frames of the stream, keeping the position for error messages.
 class FrameDecoder {
@@ -40,10 +40,10 @@ class FrameDecoder {
                 return std::nullopt;
             case FrameReader::Status::TooLarge:
                 return where() + fmt::format("length prefix {} is over the limit of {} bytes",
-                                             next.length, common::protocol::MAX_FRAME_PAYLOAD);
+                                             next.length, common::protocol::kMaxFramePayload);
             case FrameReader::Status::Frame:
                 if (auto error = print_frame(next.payload)) return where() + *error;
-                offset_ += common::protocol::FRAME_PREFIX_BYTES + next.length;
+                offset_ += common::protocol::kFramePrefixBytes + next.length;
                 ++index_;
                 break;
             }
@@ -54,14 +54,14 @@ class FrameDecoder {
     std::optional<std::string> finish() {
         size_t left = reader_.buffered();
         if (left == 0) return std::nullopt;
-        if (left < common::protocol::FRAME_PREFIX_BYTES)
+        if (left < common::protocol::kFramePrefixBytes)
             return where() + fmt::format("truncated: the input ends {} byte{} into the length prefix",
                                          left, left == 1 ? "" : "s");
         // The prefix is complete but the payload is not (else it would have been read).
         FrameReader::Next partial = reader_.next();
         return where() + fmt::format("truncated: the frame announces {} payload bytes, the input "
                                      "ends after {}",
-                                     partial.length, left - common::protocol::FRAME_PREFIX_BYTES);
+                                     partial.length, left - common::protocol::kFramePrefixBytes);
     }
 
   private:
@@ -90,12 +90,12 @@ class FrameDecoder {
 int run_decode(int in_fd, bool hex, bool show_secrets, std::FILE* out, std::FILE* err) {
     FrameDecoder frames(out, show_secrets ? common::form::Secrets::Shown : common::form::Secrets::Masked);
     HexReader hex_reader;
-    std::vector<char> chunk(READ_CHUNK);
+    std::vector<char> chunk(kReadChunk);
     std::vector<uint8_t> bytes;
     auto fail = [&](const std::string& message) {
         std::fflush(out);
         fmt::print(err, "brasswick-wire: {}\n", message);
-        return EXIT_BAD_INPUT;
+        return kExitBadInput;
     };
 
     for (;;) {
@@ -103,7 +103,7 @@ int run_decode(int in_fd, bool hex, bool show_secrets, std::FILE* out, std::FILE
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             fmt::print(err, "brasswick-wire: cannot read the input: {}\n", std::strerror(errno));
-            return EXIT_USAGE;
+            return kExitUsage;
         }
         if (n == 0) break;
         std::span<const uint8_t> got(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<size_t>(n));
@@ -123,9 +123,9 @@ int run_decode(int in_fd, bool hex, bool show_secrets, std::FILE* out, std::FILE
     if (auto error = frames.finish()) return fail(*error);
     if (std::fflush(out) != 0 || std::ferror(out)) {
         fmt::print(err, "brasswick-wire: cannot write the output\n");
-        return EXIT_USAGE;
+        return kExitUsage;
     }
-    return EXIT_OK;
+    return kExitOk;
 }
 
 } // namespace tools::wire

@@ -35,7 +35,7 @@ int run_encode(std::istream& in, bool hex, std::FILE* out, std::FILE* err) {
     auto fail = [&](uint64_t line_no, std::string_view what, std::string_view detail) {
         std::fflush(out);
         fmt::print(err, "brasswick-wire: line {}: {}: {}\n", line_no, what, detail);
-        return EXIT_BAD_INPUT;
+        return kExitBadInput;
     };
 
     std::string line;
@@ -72,13 +72,13 @@ int run_encode(std::istream& in, bool hex, std::FILE* out, std::FILE* err) {
     }
     if (in.bad()) {
         fmt::print(err, "brasswick-wire: cannot read the input\n");
-        return EXIT_USAGE;
+        return kExitUsage;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
         fmt::print(err, "brasswick-wire: cannot write the output\n");
-        return EXIT_USAGE;
+        return kExitUsage;
     }
-    return EXIT_OK;
+    return kExitOk;
 }
 
 } // namespace tools::wire

@@ -61,12 +61,12 @@ std::optional<std::string> HexReader::finish() const {
 }
 
 std::string to_hex(std::span<const uint8_t> bytes) {
-    static constexpr char DIGITS[] = "0123456789abcdef";
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
     for (uint8_t b : bytes) {
-        out.push_back(DIGITS[b >> 4]);
-        out.push_back(DIGITS[b & 0x0F]);
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 0x0F]);
     }
     return out;
 }

@@ -20,7 +20,7 @@ namespace {
 
 using namespace tools::wire;
 
-constexpr std::string_view HELP = R"(brasswick-wire: frames of the Brasswick stream as JSON lines, and back
+constexpr std::string_view kHelp = R"(brasswick-wire: frames of the Brasswick stream as JSON lines, and back
 
 Usage:
   brasswick-wire decode [--hex] [--show-secrets] [FILE]
@@ -61,7 +61,7 @@ Exit status:
 
 int usage_error(std::string_view message) {
     fmt::print(stderr, "brasswick-wire: {}\nTry 'brasswick-wire --help'.\n", message);
-    return EXIT_USAGE;
+    return kExitUsage;
 }
 
 struct Arguments {
@@ -79,12 +79,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (!options_done && (arg == "--help" || arg == "-h")) {
-            std::fwrite(HELP.data(), 1, HELP.size(), stdout);
-            return EXIT_OK;
+            std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+            return kExitOk;
         }
         if (!options_done && arg == "--version") {
-            fmt::print("brasswick-wire {}\n", common::VERSION);
-            return EXIT_OK;
+            fmt::print("brasswick-wire {}\n", common::kVersion);
+            return kExitOk;
         }
         if (!options_done && arg == "--hex") {
             args.hex = true;

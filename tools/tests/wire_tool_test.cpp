@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path GOLDEN = WIRE_GOLDEN_DIR;
+const fs::path kGolden = WIRE_GOLDEN_DIR;
 
 using test_support::write_file;
 
@@ -117,7 +117,7 @@ class WireTool {
 };
 
 std::string golden(std::string_view name, std::string_view ext) {
-    return (GOLDEN / (std::string(name) + "." + std::string(ext))).string();
+    return (kGolden / (std::string(name) + "." + std::string(ext))).string();
 }
 
 // ---- golden pairs ----------------------------------------------------------------
@@ -127,7 +127,7 @@ struct GoldenPair {
     bool one_packet_per_frame; // then encoding the lines gives the .hex back
 };
 
-constexpr GoldenPair GOLDEN_PAIRS[] = {
+constexpr GoldenPair kGoldenPairs[] = {
     {"request_online_count", true}, // the 25-byte frame example
     {"packet_examples", true},      // InitRequest, GameBotRequest, HandshakeRequest, MarketRequest, empty mutation
     {"game_state_mutation", true},  // seven mutations, one revealing a whole card
@@ -138,7 +138,7 @@ constexpr GoldenPair GOLDEN_PAIRS[] = {
 
 TEST(WireDecodeGolden, HexFramesPrintTheGoldenLines) {
     WireTool tool;
-    for (const auto& pair : GOLDEN_PAIRS) {
+    for (const auto& pair : kGoldenPairs) {
         SCOPED_TRACE(pair.name);
         // The hex holds the keys' bytes, so the lines must show them.
         Outcome r = tool.run({"decode", "--hex", "--show-secrets", golden(pair.name, "hex")});
@@ -150,7 +150,7 @@ TEST(WireDecodeGolden, HexFramesPrintTheGoldenLines) {
 
 TEST(WireDecodeGolden, RawBytesOnStdinPrintTheSameLinesAsHex) {
     WireTool tool;
-    for (const auto& pair : GOLDEN_PAIRS) {
+    for (const auto& pair : kGoldenPairs) {
         SCOPED_TRACE(pair.name);
         std::string bytes = hex_to_bytes(read_file(golden(pair.name, "hex")));
         Outcome r = tool.run({"decode", "--show-secrets", "-"}, bytes);
@@ -161,7 +161,7 @@ TEST(WireDecodeGolden, RawBytesOnStdinPrintTheSameLinesAsHex) {
 
 TEST(WireEncodeGolden, HexOutputIsOneLowerCaseFramePerLine) {
     WireTool tool;
-    for (const auto& pair : GOLDEN_PAIRS) {
+    for (const auto& pair : kGoldenPairs) {
         if (!pair.one_packet_per_frame) continue;
         SCOPED_TRACE(pair.name);
         Outcome r = tool.run({"encode", "--hex", golden(pair.name, "jsonl")});
@@ -183,7 +183,7 @@ TEST(WireEncodeGolden, HexOutputIsOneLowerCaseFramePerLine) {
 
 TEST(WireEncodeGolden, RawOutputIsTheGoldenBytes) {
     WireTool tool;
-    for (const auto& pair : GOLDEN_PAIRS) {
+    for (const auto& pair : kGoldenPairs) {
         if (!pair.one_packet_per_frame) continue;
         SCOPED_TRACE(pair.name);
         Outcome r = tool.run({"encode"}, read_file(golden(pair.name, "jsonl")));
@@ -197,7 +197,7 @@ TEST(WireEncodeGolden, RawOutputIsTheGoldenBytes) {
 // every_variant.jsonl holds one line per packet variant in canonical form, so
 // decoding what encoding made must give the very same text.
 TEST(WireRoundTrip, EveryVariantSurvivesEncodeThenDecode) {
-    const std::string canonical = read_file(GOLDEN / "every_variant.jsonl");
+    const std::string canonical = read_file(kGolden / "every_variant.jsonl");
     std::set<std::string> variants;
     for (const auto& line : lines_of(canonical)) {
         auto j = nlohmann::json::parse(line);
@@ -266,8 +266,8 @@ TEST(WireRoundTrip, FrameLargerThanManyReads) {
 
 // ---- decode failures ------------------------------------------------------------------
 
-constexpr std::string_view GOOD_FRAME = "0000000000000011 0000000000000001 0000000000000001 04\n";
-constexpr std::string_view GOOD_LINE = "\"RequestOnlineCount\"\n";
+constexpr std::string_view kGoodFrame = "0000000000000011 0000000000000001 0000000000000001 04\n";
+constexpr std::string_view kGoodLine = "\"RequestOnlineCount\"\n";
 
 TEST(WireDecodeFailure, StopsWithStatusTwoAndKeepsEarlierLines) {
     struct Case {
@@ -276,10 +276,10 @@ TEST(WireDecodeFailure, StopsWithStatusTwoAndKeepsEarlierLines) {
         std::string_view out;                  // what is printed before the failure
         std::vector<std::string_view> message; // fragments of the error text
     };
-    const std::string good(GOOD_FRAME);
+    const std::string good(kGoodFrame);
     const Case cases[] = {
         {"packet tag above 63", good + "0000000000000011 0000000000000001 0000000000000001 40",
-         GOOD_LINE, {"frame 1 at byte 25", "unexpected variant 64 for Packet"}},
+         kGoodLine, {"frame 1 at byte 25", "unexpected variant 64 for Packet"}},
         {"one bad packet drops its whole frame",
          "000000000000001b 0000000000000002 0000000000000002 0202 0000000000000001 40", "",
          {"frame 0 at byte 0", "unexpected variant 64"}},
@@ -288,14 +288,14 @@ TEST(WireDecodeFailure, StopsWithStatusTwoAndKeepsEarlierLines) {
         {"payload too short for its count", "0000000000000004 00000001", "", {"unexpected end"}},
         {"packet length past the payload", "0000000000000011 0000000000000001 0000000000000005 04",
          "", {"unexpected end", "4 more bytes"}},
-        {"input ends inside a frame", good + "0000000000000011 00000000", GOOD_LINE,
+        {"input ends inside a frame", good + "0000000000000011 00000000", kGoodLine,
          {"frame 1 at byte 25", "truncated", "17"}},
-        {"input ends inside a length prefix", good + "000000", GOOD_LINE, {"truncated", "length prefix"}},
-        {"length prefix over 256 MiB", good + "0000000010000001", GOOD_LINE, {"268435457", "limit"}},
+        {"input ends inside a length prefix", good + "000000", kGoodLine, {"truncated", "length prefix"}},
+        {"length prefix over 256 MiB", good + "0000000010000001", kGoodLine, {"268435457", "limit"}},
         // At the limit the length is accepted and the frame is merely incomplete.
         {"length prefix of exactly 256 MiB", "0000000010000000", "", {"truncated", "268435456"}},
-        {"character that is not hex", good + "0g", GOOD_LINE, {"'g'", "line 2, column 2"}},
-        {"odd number of hex digits", good + "0", GOOD_LINE, {"odd number"}},
+        {"character that is not hex", good + "0g", kGoodLine, {"'g'", "line 2, column 2"}},
+        {"odd number of hex digits", good + "0", kGoodLine, {"odd number"}},
     };
     WireTool tool;
     for (const auto& c : cases) {
@@ -334,7 +334,7 @@ TEST(WireEncodeFailure, NamesTheLineAndKeepsEarlierFrames) {
         // The blank second line still counts, so the bad one is line 3.
         Outcome r = tool.run({"encode", "--hex"}, "\"RequestOnlineCount\"\n\n" + std::string(c.line) + "\n\"GameSurrender\"\n");
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, hex_digits(GOOD_FRAME) + "\n");
+        EXPECT_EQ(r.out, hex_digits(kGoodFrame) + "\n");
         EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
@@ -349,7 +349,7 @@ TEST(WireCommandLine, HelpAndUsageErrors) {
         std::string_view out;  // fragment of standard output ("" for none expected)
         std::string_view err;  // fragment of standard error
     };
-    const std::string version_line = "brasswick-wire " + std::string(common::VERSION) + "\n";
+    const std::string version_line = "brasswick-wire " + std::string(common::kVersion) + "\n";
     const Case cases[] = {
         {{"--help"}, 0, "Usage:", ""},
         {{"--version"}, 0, version_line, ""},
@@ -402,8 +402,8 @@ TEST(WireLivePipe, EachItemIsWrittenBeforeTheInputEnds) {
         std::string expected;
     };
     const Case cases[] = {
-        {{"decode", "--hex"}, GOOD_FRAME, std::string(GOOD_LINE)},
-        {{"encode", "--hex"}, GOOD_LINE, hex_digits(GOOD_FRAME) + "\n"},
+        {{"decode", "--hex"}, kGoodFrame, std::string(kGoodLine)},
+        {{"encode", "--hex"}, kGoodLine, hex_digits(kGoodFrame) + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

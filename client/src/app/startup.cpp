@@ -53,7 +53,7 @@ std::string build_description() {
 #else
     constexpr std::string_view profile = "debug";
 #endif
-    return fmt::format("{}-x86_64-Linux-{}", common::VERSION, profile);
+    return fmt::format("{}-x86_64-Linux-{}", common::kVersion, profile);
 }
 
 std::variant<network::IpAddress, ResolveError> resolve_server_ip(std::string_view host) {

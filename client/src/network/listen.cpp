@@ -168,7 +168,7 @@ void NetworkManager::serve_connection(int socket_fd, const ListenParams& params,
 
     const std::uint32_t crc = app::read_assets_crc(app.get_assets_crc_path());
     common::log::debug(kTarget, "Assets crc {}", crc);
-    send(common::protocol::packet::InitRequest{{std::string(common::VERSION), crc}});
+    send(common::protocol::packet::InitRequest{{std::string(common::kVersion), crc}});
     send(common::protocol::packet::HandshakeRequest{{params.player_id, params.key, std::nullopt}});
 
     pingers_.fetch_add(1);

@@ -134,7 +134,7 @@ void WikiScene::render_entry(ShowroomEntry& entry, Point slot, Point mouse, bool
         shown.animation = anim::motion::Wander{false, {}, kWanderSpeed, kWanderRadius, slot};
     }
 
-    for (const Rarity rarity : common::model::ALL_RARITIES) {
+    for (const Rarity rarity : common::model::kAllRarities) {
         const Rect square = rarity_square(slot, rarity);
         DrawRectangleRounded(square.to_rectangle(), 0.125f, 5, color::rarity_color(rarity));
         const bool under = over_square(square, mouse);

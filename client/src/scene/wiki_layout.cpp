@@ -20,7 +20,7 @@ constexpr float kRightMargin = 64;
 TierMap showroom_tiers(const std::vector<common::model::Card>& catalogue) {
     TierMap tiers;
     for (const common::model::Card& card : catalogue) {
-        if (!card.listed || card.ty == common::model::PENALTY_CARD_TYPE) continue;
+        if (!card.listed || card.ty == common::model::kPenaltyCardType) continue;
         tiers[card.tier.value].push_back({card::RenderCard::of(card, common::model::Id::random().text)});
     }
     for (auto& [tier, entries] : tiers) {
@@ -76,7 +76,7 @@ bool over_square(Rect square, Point mouse) {
 }
 
 std::optional<Rarity> rarity_square_at(Point centre, Point mouse) {
-    for (const Rarity rarity : common::model::ALL_RARITIES) {
+    for (const Rarity rarity : common::model::kAllRarities) {
         if (over_square(rarity_square(centre, rarity), mouse)) return rarity;
     }
     return std::nullopt;

@@ -123,7 +123,7 @@ struct Card {
     bool is_unscaled() const { return kinds.contains(CardKind::Special) || kinds.contains(CardKind::Hero); }
 };
 
-inline constexpr std::string_view PENALTY_CARD_TYPE = "Penalty";
+inline constexpr std::string_view kPenaltyCardType = "Penalty";
 
 struct CraftItem {
     std::string ty;

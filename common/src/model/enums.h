@@ -22,7 +22,7 @@ BW_ENUM(ServerMessageType, Danger, Info)
 BW_ENUM(ServerSystemMessageKind, VersionMismatch, DeckInvalid, NoGoldForPvp, NotEnoughGold,
         UnableToConnect)
 
-inline constexpr Rarity ALL_RARITIES[] = {Rarity::Normal, Rarity::Rare, Rarity::Epic,
+inline constexpr Rarity kAllRarities[] = {Rarity::Normal, Rarity::Rare, Rarity::Epic,
                                           Rarity::Legendary};
 
 // Upgrade level of a card.

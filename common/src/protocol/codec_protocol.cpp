@@ -9,7 +9,7 @@
 namespace common::protocol {
 
 namespace {
-constexpr std::string_view TARGET = "common::protocol::compact";
+constexpr std::string_view kTarget = "common::protocol::compact";
 }
 
 void put_u64_be(std::vector<uint8_t>& out, uint64_t v) {
@@ -34,7 +34,7 @@ std::vector<uint8_t> build_frame(std::span<const Packet> packets) {
         payload += 8 + sizes.back();
     }
     std::vector<uint8_t> frame;
-    frame.reserve(FRAME_PREFIX_BYTES + payload);
+    frame.reserve(kFramePrefixBytes + payload);
     put_u64_be(frame, payload);
     put_u64_be(frame, packets.size());
     compact::Writer w(frame);
@@ -54,10 +54,10 @@ std::vector<uint8_t> CompactCodec::encode(const std::vector<Packet>& packets) {
     // Every record of the catalogue has an encoding, so building cannot fail.
     std::vector<uint8_t> frame = build_frame(packets);
     if (log::enabled(log::Level::Debug)) {
-        if (frame.size() <= LOGGED_FRAME_LIMIT)
-            log::debug(TARGET, ">> {}", form::debug_string(packets));
+        if (frame.size() <= kLoggedFrameLimit)
+            log::debug(kTarget, ">> {}", form::debug_string(packets));
         else
-            log::debug(TARGET, ">> {}b", frame.size());
+            log::debug(kTarget, ">> {}b", frame.size());
     }
     return frame;
 }
@@ -104,14 +104,14 @@ PayloadResult decode_payload(std::span<const uint8_t> payload, Leftovers leftove
 std::vector<Packet> CompactCodec::decode(uint64_t frame_len, std::span<const uint8_t> payload) {
     PayloadResult result = decode_payload(payload);
     if (!result.error.empty()) {
-        log::error(TARGET, "Error decoding packet: {}", result.error);
+        log::error(kTarget, "Error decoding packet: {}", result.error);
         return {};
     }
     if (log::enabled(log::Level::Debug)) {
-        if (frame_len <= LOGGED_FRAME_LIMIT)
-            log::debug(TARGET, "<< {}", form::debug_string(result.packets));
+        if (frame_len <= kLoggedFrameLimit)
+            log::debug(kTarget, "<< {}", form::debug_string(result.packets));
         else
-            log::debug(TARGET, "<< {}b", frame_len);
+            log::debug(kTarget, "<< {}b", frame_len);
     }
     return std::move(result.packets);
 }

@@ -16,11 +16,11 @@
 
 namespace common::protocol {
 
-inline constexpr size_t FRAME_PREFIX_BYTES = 8;
+inline constexpr size_t kFramePrefixBytes = 8;
 // A larger length prefix closes the connection instead of growing the buffer.
-inline constexpr uint64_t MAX_FRAME_PAYLOAD = 256ull << 20;
+inline constexpr uint64_t kMaxFramePayload = 256ull << 20;
 // Frames up to this size are logged with their packets, larger ones by size.
-inline constexpr size_t LOGGED_FRAME_LIMIT = 255;
+inline constexpr size_t kLoggedFrameLimit = 255;
 
 class Protocol {
   public:

@@ -15,18 +15,18 @@ void FrameReader::append(std::span<const uint8_t> bytes) {
 
 FrameReader::Next FrameReader::next() {
     Next out;
-    if (buffered() < FRAME_PREFIX_BYTES) return out;
+    if (buffered() < kFramePrefixBytes) return out;
     uint64_t len = get_u64_be(data_.data() + start_);
     out.length = len;
     if (len > max_payload_) {
         out.status = Status::TooLarge;
         return out;
     }
-    if (buffered() - FRAME_PREFIX_BYTES < len) return out;
+    if (buffered() - kFramePrefixBytes < len) return out;
     out.status = Status::Frame;
-    out.payload = std::span<const uint8_t>(data_.data() + start_ + FRAME_PREFIX_BYTES,
+    out.payload = std::span<const uint8_t>(data_.data() + start_ + kFramePrefixBytes,
                                            static_cast<size_t>(len));
-    start_ += FRAME_PREFIX_BYTES + static_cast<size_t>(len);
+    start_ += kFramePrefixBytes + static_cast<size_t>(len);
     return out;
 }
 

@@ -12,7 +12,7 @@ namespace common::protocol {
 
 class FrameReader {
   public:
-    explicit FrameReader(uint64_t max_payload = MAX_FRAME_PAYLOAD) : max_payload_(max_payload) {}
+    explicit FrameReader(uint64_t max_payload = kMaxFramePayload) : max_payload_(max_payload) {}
 
     void append(std::span<const uint8_t> bytes);
 

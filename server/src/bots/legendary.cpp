@@ -8,14 +8,14 @@ namespace server::bots {
 
 namespace {
 // Play-out policies by seat: the bot's own play and its model of the opponent.
-constexpr std::array<Policy, 2> PLAYOUT_POLICIES{};
+constexpr std::array<Policy, 2> kPlayoutPolicies{};
 } // namespace
 
 Choice choose_legendary(const Situation& situation, duel::Rng& rng, const Budget& budget) {
     const WorldMaker maker(situation);
     std::vector<Choice> choices = plan_round(situation, maker, rng);
     if (choices.size() == 1) return choices.front();
-    SearchTree tree(maker, std::move(choices), PLAYOUT_POLICIES);
+    SearchTree tree(maker, std::move(choices), kPlayoutPolicies);
     Allowance allowance(budget, default_iterations(Rarity::Legendary));
     tree.search(rng, allowance);
     return tree.best();

@@ -9,7 +9,7 @@ namespace server::bots {
 
 namespace {
 
-constexpr std::string_view BOT_ID_PREFIX = "~bot-";
+constexpr std::string_view kBotIdPrefix = "~bot-";
 
 std::string_view level_word(Rarity level) {
     switch (level) {
@@ -24,10 +24,10 @@ std::string_view level_word(Rarity level) {
 } // namespace
 
 Id bot_id(Rarity level, uint64_t serial) {
-    return Id{std::string(BOT_ID_PREFIX) + std::string(level_word(level)) + "-" + std::to_string(serial)};
+    return Id{std::string(kBotIdPrefix) + std::string(level_word(level)) + "-" + std::to_string(serial)};
 }
 
-bool is_bot_id(const Id& id) { return id.text.starts_with(BOT_ID_PREFIX); }
+bool is_bot_id(const Id& id) { return id.text.starts_with(kBotIdPrefix); }
 
 std::string_view bot_name(Rarity level) {
     switch (level) {
@@ -67,8 +67,8 @@ int64_t bot_bid(Rarity level, std::optional<int64_t> opponent_gold) {
     }
     if (!opponent_gold) return wanted;
     const int64_t cap = std::min(wanted, *opponent_gold);
-    int64_t bid = duel::VALID_BIDS.front();
-    for (int64_t valid : duel::VALID_BIDS)
+    int64_t bid = duel::kValidBids.front();
+    for (int64_t valid : duel::kValidBids)
         if (valid <= cap) bid = valid;
     return bid;
 }

@@ -14,7 +14,7 @@ namespace server::bots {
 
 namespace {
 
-constexpr int WORLDS = 4;
+constexpr int kWorlds = 4;
 
 } // namespace
 
@@ -41,7 +41,7 @@ Choice choose_rare(const Situation& situation, duel::Rng& rng) {
     if (cards.empty() || (view.enemy().passed && view_lead(view) > 0)) return pass;
 
     const WorldMaker maker(situation);
-    const std::vector<double> gains = immediate_gains(maker, cards, rng, WORLDS);
+    const std::vector<double> gains = immediate_gains(maker, cards, rng, kWorlds);
     size_t weakest = 0, strongest = 0;
     double reach = static_cast<double>(view_lead(view));
     for (size_t i = 0; i < cards.size(); ++i) {

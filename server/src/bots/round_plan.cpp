@@ -9,8 +9,8 @@ namespace server::bots {
 
 namespace {
 
-constexpr int GAIN_WORLDS = 4;
-const Choice PASS{Choice::Kind::Pass, {}};
+constexpr int kGainWorlds = 4;
+const Choice kPass{Choice::Kind::Pass, {}};
 
 } // namespace
 
@@ -21,7 +21,7 @@ int64_t view_lead(const duel::PlayerView& view) { return duel::sat_sub(view.loca
 std::optional<Choice> close_round(const duel::PlayerView& view, const std::vector<Choice>& cards,
                                   const std::vector<double>& gains) {
     const int64_t lead = view_lead(view);
-    if (lead > 0 || cards.empty()) return PASS;
+    if (lead > 0 || cards.empty()) return kPass;
     const double need = static_cast<double>(1 - lead);
     std::optional<size_t> cheapest;
     for (size_t i = 0; i < cards.size(); ++i)
@@ -33,8 +33,8 @@ std::optional<Choice> close_round(const duel::PlayerView& view, const std::vecto
     double reach = 0;
     for (double g : sorted) reach += std::max(0.0, g);
     const double cheap_reach = sorted[0] + (sorted.size() > 1 ? std::max(0.0, sorted[1]) : 0.0);
-    if (reach < need - 1) return PASS; // not even a draw
-    if (!round_decides_match(view) && cheap_reach < need) return PASS;
+    if (reach < need - 1) return kPass; // not even a draw
+    if (!round_decides_match(view) && cheap_reach < need) return kPass;
     return std::nullopt;
 }
 
@@ -57,7 +57,7 @@ std::vector<Choice> plan_round(const Situation& situation, const WorldMaker& mak
     std::vector<Choice> choices = distinct_choices(view);
     if (choices.size() == 1 || !view.enemy().passed) return choices;
     const std::vector<Choice> cards(choices.begin(), choices.end() - 1);
-    if (auto decided = close_round(view, cards, immediate_gains(maker, cards, rng, GAIN_WORLDS))) return {*decided};
+    if (auto decided = close_round(view, cards, immediate_gains(maker, cards, rng, kGainWorlds))) return {*decided};
     return choices;
 }
 

@@ -9,11 +9,11 @@ namespace server::bots {
 namespace {
 
 // Exploration of the UCB rule for results in [0, 1].
-constexpr double EXPLORATION = 0.7;
+constexpr double kExploration = 0.7;
 // Iterations that share one sampled world: making a world costs about a
 // play-out, copying one next to nothing, and the opponent's answers still
 // differ from one iteration to the next.
-constexpr uint32_t WORLD_USES = 4;
+constexpr uint32_t kWorldUses = 4;
 
 uint64_t mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
 
@@ -44,7 +44,7 @@ void SearchTree::opponent_moves(duel::Match& world, duel::Rng& rng) {
     while (!world.finished() && world.state().mover != ME) {
         world.legal_moves(scratch_);
         if (scratch_.empty()) return;
-        world.apply(quick_move(world, rng, scratch_, policies_[FOE]), 0);
+        world.apply(quick_move(world, rng, scratch_, policies_[kFoe]), 0);
     }
 }
 
@@ -68,7 +68,7 @@ uint32_t SearchTree::select(uint32_t node) const {
         const Node& c = nodes_[child];
         if (std::find(keys_.begin(), keys_.end(), c.key) == keys_.end()) continue;
         const double value =
-            c.score / c.visits + EXPLORATION * std::sqrt(std::log(static_cast<double>(c.available)) / c.visits);
+            c.score / c.visits + kExploration * std::sqrt(std::log(static_cast<double>(c.available)) / c.visits);
         if (value > best_value) {
             best_value = value;
             best = child;
@@ -78,7 +78,7 @@ uint32_t SearchTree::select(uint32_t node) const {
 }
 
 void SearchTree::iterate(duel::Rng& rng) {
-    if (!world_ || world_uses_ == WORLD_USES) {
+    if (!world_ || world_uses_ == kWorldUses) {
         world_ = maker_.make(rng);
         world_uses_ = 0;
     }

@@ -7,7 +7,7 @@ namespace server::bots {
 namespace {
 
 // The opponent's hero while it is believed unplayed: an id no server card has.
-const Id GUESSED_HERO_ID = Id::of("~hero");
+const Id kGuessedHeroId = Id::of("~hero");
 
 template <class T> void shuffle(std::vector<T>& v, duel::Rng& rng) {
     for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[rng.below(static_cast<uint32_t>(i))]);
@@ -86,11 +86,11 @@ double WorldMaker::mean_guess_worth() const {
 
 duel::Match WorldMaker::make(duel::Rng& rng) const {
     duel::Position p = base_;
-    duel::SidePosition& foe = p.sides[FOE];
+    duel::SidePosition& foe = p.sides[kFoe];
     for (size_t i : hidden_hand_) foe.hand[i].card = guess_card(rng, plain_types_);
     for (size_t i : hidden_deck_) foe.deck[i].card = guess_card(rng, plain_types_);
     if (guess_hero_) {
-        foe.hero = duel::PositionCard{GUESSED_HERO_ID, guess_card(rng, hero_types_)};
+        foe.hero = duel::PositionCard{kGuessedHeroId, guess_card(rng, hero_types_)};
         foe.hero_state = duel::HeroState::InSlot;
     }
     shuffle(p.sides[ME].deck, rng);

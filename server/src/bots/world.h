@@ -14,7 +14,7 @@ namespace server::bots {
 
 // The bot's seat in every world it makes.
 inline constexpr duel::Seat ME = 0;
-inline constexpr duel::Seat FOE = 1;
+inline constexpr duel::Seat kFoe = 1;
 
 class WorldMaker {
   public:

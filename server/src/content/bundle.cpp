@@ -19,9 +19,9 @@ namespace {
 using common::model::GuiLang;
 namespace fs = std::filesystem;
 
-constexpr std::string_view TARGET = "server::content";
+constexpr std::string_view kTarget = "server::content";
 // The client composes card faces under this prefix in the same texture map.
-constexpr std::string_view RESERVED_TEXTURE_PREFIX = "_card_";
+constexpr std::string_view kReservedTexturePrefix = "_card_";
 
 struct Language {
     GuiLang lang;
@@ -29,7 +29,7 @@ struct Language {
     bool required;
 };
 // English is what the client shows; the others are optional translations.
-constexpr Language LANGUAGES[] = {
+constexpr Language kLanguages[] = {
     {GuiLang::EN, "en.json", true},
     {GuiLang::RU, "ru.json", false},
     {GuiLang::ES, "es.json", false},
@@ -57,7 +57,7 @@ std::vector<Named> read_named_files(const fs::path& dir, std::string_view ext, s
         std::string file = entry.path().filename().string();
         if (file.starts_with('.')) continue;
         if (!entry.is_regular_file() || !file.ends_with(ext) || file.size() == ext.size()) {
-            common::log::warn(TARGET, "Not part of the bundle: {}", entry.path().string());
+            common::log::warn(kTarget, "Not part of the bundle: {}", entry.path().string());
             continue;
         }
         out.emplace_back(file.substr(0, file.size() - ext.size()), read_file(entry.path()));
@@ -97,8 +97,8 @@ bool Bundle::has_texture(std::string_view name) const {
 }
 
 bool looks_like_png(std::span<const uint8_t> bytes) {
-    static constexpr uint8_t SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return bytes.size() > sizeof SIGNATURE && std::memcmp(bytes.data(), SIGNATURE, sizeof SIGNATURE) == 0;
+    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() > sizeof kSignature && std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
 bool looks_like_ogg_vorbis(std::span<const uint8_t> bytes) {
@@ -118,9 +118,9 @@ Bundle load_bundle(const fs::path& dir) {
     b.file.textures = read_named_files(dir / "textures", ".png", problems);
     for (const auto& [name, bytes] : b.file.textures) {
         if (!looks_like_png(bytes)) problems.push_back(fmt::format("texture {}.png is not a PNG file", name));
-        if (name.starts_with(RESERVED_TEXTURE_PREFIX))
+        if (name.starts_with(kReservedTexturePrefix))
             problems.push_back(fmt::format("texture {}.png: names starting with {} are the client's own", name,
-                                           RESERVED_TEXTURE_PREFIX));
+                                           kReservedTexturePrefix));
         if (!common::is_valid_utf8(name)) problems.push_back(fmt::format("texture file name is not UTF-8"));
     }
     b.file.sounds = read_named_files(dir / "sounds", ".ogg", problems);
@@ -129,12 +129,12 @@ Bundle load_bundle(const fs::path& dir) {
         if (!common::is_valid_utf8(name)) problems.push_back(fmt::format("sound file name is not UTF-8"));
     }
 
-    for (const Language& lang : LANGUAGES) {
+    for (const Language& lang : kLanguages) {
         fs::path file = dir / "translations" / lang.file;
         std::error_code ec;
         if (!fs::exists(file, ec)) {
             if (lang.required) problems.push_back(fmt::format("{} is missing", file.string()));
-            else common::log::warn(TARGET, "No translations in {}", file.string());
+            else common::log::warn(kTarget, "No translations in {}", file.string());
             continue;
         }
         b.file.translations[lang.lang] = read_translations(file, problems);

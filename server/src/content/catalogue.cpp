@@ -159,8 +159,8 @@ std::vector<std::string> check_catalogue(const Catalogue& c) {
     if (kit.gold < 0) problems.push_back("starter gold is negative");
     uint64_t deck_cards = 0;
     for (const auto& entry : kit.deck) deck_cards += std::get<2>(entry);
-    if (deck_cards != DECK_SIZE)
-        problems.push_back(fmt::format("the starter deck holds {} cards, not {}", deck_cards, DECK_SIZE));
+    if (deck_cards != kDeckSize)
+        problems.push_back(fmt::format("the starter deck holds {} cards, not {}", deck_cards, kDeckSize));
     check_stock(c, kit.deck, "starter deck", problems);
     check_stock(c, kit.backpack, "starter backpack", problems);
     for (const auto& [ty, count] : kit.items) {

@@ -31,7 +31,7 @@ using common::model::Rarity;
 using common::model::RoundAbility;
 
 // A deck holds exactly this many cards.
-inline constexpr uint64_t DECK_SIZE = 32;
+inline constexpr uint64_t kDeckSize = 32;
 
 using CardCount = std::tuple<std::string, Rarity, uint64_t>;
 using ItemCount = std::pair<std::string, uint64_t>;

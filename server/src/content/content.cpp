@@ -35,9 +35,9 @@ Content load_content(const std::filesystem::path& dir) {
     Content c{load_catalogue(dir / "catalogue.json", dir / "round_abilities.json"), load_bundle(dir / "bundle")};
     auto problems = check_art(c.catalogue, c.bundle);
     // The bundle travels as one frame, and clients refuse larger ones.
-    if (c.bundle.encoded.size() + 64 > common::protocol::MAX_FRAME_PAYLOAD)
+    if (c.bundle.encoded.size() + 64 > common::protocol::kMaxFramePayload)
         problems.push_back(fmt::format("the bundle takes {} bytes, over the {} byte frame limit",
-                                       c.bundle.encoded.size(), common::protocol::MAX_FRAME_PAYLOAD));
+                                       c.bundle.encoded.size(), common::protocol::kMaxFramePayload));
     if (!problems.empty()) refuse("The assets do not fit together:", problems);
     return c;
 }

@@ -7,14 +7,14 @@ namespace server::content {
 
 namespace {
 // Enough to fix a batch of mistakes without drowning the start-up message.
-constexpr size_t SHOWN_PROBLEMS = 25;
+constexpr size_t kShownProblems = 25;
 } // namespace
 
 void refuse(std::string_view what, const std::vector<std::string>& problems) {
     std::string text(what);
-    for (size_t i = 0; i < problems.size() && i < SHOWN_PROBLEMS; ++i) text += "\n  - " + problems[i];
-    if (problems.size() > SHOWN_PROBLEMS)
-        text += "\n  ... and " + std::to_string(problems.size() - SHOWN_PROBLEMS) + " more";
+    for (size_t i = 0; i < problems.size() && i < kShownProblems; ++i) text += "\n  - " + problems[i];
+    if (problems.size() > kShownProblems)
+        text += "\n  ... and " + std::to_string(problems.size() - kShownProblems) + " more";
     throw ContentError(text);
 }
 

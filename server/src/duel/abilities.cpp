@@ -96,7 +96,7 @@ void Engine::check_score_rules(Seat first) {
                         draw(seat, a.num);
                     } else {
                         TypeIx t = book->find(a.ty);
-                        if (t == NO_TYPE) return;
+                        if (t == kNoType) return;
                         CardIx c = spawn(t, a.rarity, seat, common::model::location::Void{});
                         entered_row(c, 1, false);
                     }

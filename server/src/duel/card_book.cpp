@@ -20,32 +20,32 @@ std::shared_ptr<const CardBook> CardBook::from_catalogue(const content::Catalogu
     for (const Card& card : catalogue.cards) book->by_name_.try_emplace(card.ty, book->add(card));
     book->catalogue_types_ = book->types_.size();
     book->abilities_ = catalogue.round_abilities;
-    book->penalty_ = book->find(common::model::PENALTY_CARD_TYPE);
-    if (book->penalty_ == NO_TYPE) throw std::invalid_argument("the catalogue has no Penalty card");
+    book->penalty_ = book->find(common::model::kPenaltyCardType);
+    if (book->penalty_ == kNoType) throw std::invalid_argument("the catalogue has no Penalty card");
     if (book->abilities_.empty()) throw std::invalid_argument("the catalogue has no round abilities");
     return book;
 }
 
 TypeIx CardBook::find(std::string_view ty) const {
     auto it = by_name_.find(ty);
-    return it == by_name_.end() ? NO_TYPE : it->second;
+    return it == by_name_.end() ? kNoType : it->second;
 }
 
 TypeIx CardBook::match(const Card& card) const {
     TypeIx t = find(card.ty);
-    if (t != NO_TYPE && same_fixed_fields(types_[t].proto, card)) return t;
+    if (t != kNoType && same_fixed_fields(types_[t].proto, card)) return t;
     for (size_t i = catalogue_types_; i < types_.size(); ++i)
         if (same_fixed_fields(types_[i].proto, card)) return static_cast<TypeIx>(i);
-    return NO_TYPE;
+    return kNoType;
 }
 
 TypeIx CardBook::intern(const Card& card) {
     TypeIx t = match(card);
-    return t != NO_TYPE ? t : add(card);
+    return t != kNoType ? t : add(card);
 }
 
 TypeIx CardBook::add(const Card& card) {
-    if (types_.size() >= NO_TYPE) throw std::length_error("too many card types");
+    if (types_.size() >= kNoType) throw std::length_error("too many card types");
     CardType type;
     type.proto = card;
     type.proto.attack_bonus = 0;
@@ -56,7 +56,7 @@ TypeIx CardBook::add(const Card& card) {
     if (card.trigger && card.effect) {
         type.trigger = card.trigger;
         Card scaled = card;
-        for (Rarity r : common::model::ALL_RARITIES) {
+        for (Rarity r : common::model::kAllRarities) {
             scaled.rarity = r;
             type.effect[static_cast<size_t>(r)] = scaled.effect_with_rarity();
         }

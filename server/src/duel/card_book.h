@@ -30,7 +30,7 @@ using common::model::Rarity;
 using common::model::RoundAbility;
 
 using TypeIx = uint16_t;
-inline constexpr TypeIx NO_TYPE = UINT16_MAX;
+inline constexpr TypeIx kNoType = UINT16_MAX;
 
 inline constexpr uint16_t kind_bit(CardKind k) { return static_cast<uint16_t>(1u << static_cast<unsigned>(k)); }
 
@@ -52,9 +52,9 @@ class CardBook {
 
     const CardType& type(TypeIx t) const { return types_[t]; }
     size_t type_count() const { return types_.size(); }
-    // The catalogue type of that name, or NO_TYPE.
+    // The catalogue type of that name, or kNoType.
     TypeIx find(std::string_view ty) const;
-    // The type whose fixed fields equal the card's, or NO_TYPE.
+    // The type whose fixed fields equal the card's, or kNoType.
     TypeIx match(const Card& card) const;
     // match(), else appends the card as a new type (only on a private copy).
     TypeIx intern(const Card& card);
@@ -71,7 +71,7 @@ class CardBook {
     size_t catalogue_types_ = 0; // find() looks only at these
     std::map<std::string, TypeIx, std::less<>> by_name_;
     std::vector<RoundAbility> abilities_;
-    TypeIx penalty_ = NO_TYPE;
+    TypeIx penalty_ = kNoType;
 
     TypeIx add(const Card& card);
 };

@@ -17,7 +17,7 @@ namespace {
 
 // Families that make two cards "the same kind": Special and Hero mark how a
 // card is scaled, not what it is.
-constexpr uint16_t SHARED_KINDS =
+constexpr uint16_t kSharedKinds =
     static_cast<uint16_t>(~(kind_bit(CardKind::Special) | kind_bit(CardKind::Hero)));
 
 } // namespace
@@ -71,7 +71,7 @@ void Engine::resolve(EffectRun& run, const CardEffect& effect) {
     };
     auto summon = [&](const std::string& ty) {
         TypeIx t = book->find(ty);
-        if (t == NO_TYPE) return;
+        if (t == kNoType) return;
         CardIx c = spawn(t, s.cards[src].rarity, me, common::model::location::Void{});
         entered_row(c, run.depth + 1, false);
     };
@@ -100,7 +100,7 @@ void Engine::resolve(EffectRun& run, const CardEffect& effect) {
                 for (CardIx x : own_row_where([&](CardIx x) { return type_of(x).proto.ty == e.ty; }))
                     buff(run, x, ch::ModifyAttack{e.amount});
             } else if constexpr (std::is_same_v<E, fx::BuffSameKindAttack> || std::is_same_v<E, fx::BuffSameKindDebuff>) {
-                const uint16_t kinds = type_of(src).kinds & SHARED_KINDS;
+                const uint16_t kinds = type_of(src).kinds & kSharedKinds;
                 for (CardIx x : own_row_where([&](CardIx x) { return x != src && (type_of(x).kinds & kinds) != 0; })) {
                     if constexpr (std::is_same_v<E, fx::BuffSameKindAttack>) buff(run, x, ch::ModifyAttack{e.amount});
                     else buff(run, x, ch::ModifyDeBuff{e.amount});

@@ -21,7 +21,7 @@ namespace {
 
 // The id rng is a second stream of the same seed: card ids never shift the
 // game's own random choices, so a silent match plays the same game.
-constexpr uint64_t ID_STREAM = 0x5bd1e9955bd1e995ull;
+constexpr uint64_t kIdStream = 0x5bd1e9955bd1e995ull;
 
 // The hero a deck brings: kind Hero, the highest attack + debuff as shown,
 // ties broken by the first type name.
@@ -54,7 +54,7 @@ Match::Match(std::shared_ptr<const CardBook> book, MatchSetup setup, int64_t now
     MatchState& s = e_.s;
     s.match_id = std::move(setup.match_id);
     s.rng = Rng(setup.seed);
-    s.id_rng = Rng(setup.seed ^ ID_STREAM);
+    s.id_rng = Rng(setup.seed ^ kIdStream);
     std::shared_ptr<CardBook> own;
     for (Seat seat : {Seat{0}, Seat{1}}) {
         PlayerSetup& player = setup.players[seat];
@@ -127,7 +127,7 @@ void Match::bid(Seat seat, const Id& match, int64_t amount, int64_t now) {
     if (match != s.match_id) return e_.refuse(seat, "That is not your current match");
     if (s.phase != Phase::Bidding) return e_.refuse(seat, "The bids are closed");
     if (side.bid) return e_.refuse(seat, "Your bid is already placed");
-    if (std::find(VALID_BIDS.begin(), VALID_BIDS.end(), amount) == VALID_BIDS.end())
+    if (std::find(kValidBids.begin(), kValidBids.end(), amount) == kValidBids.end())
         return e_.refuse(seat, "That bid is not on the list");
     if (side.gold && amount > *side.gold) return e_.refuse(seat, "You do not have that much gold");
     side.bid = amount;

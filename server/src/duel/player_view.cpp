@@ -16,7 +16,7 @@ using common::model::Location;
 
 namespace {
 
-constexpr size_t CHAT_LIMIT = 500;
+constexpr size_t kChatLimit = 500;
 
 std::string describe(const Location& where) {
     return std::visit(
@@ -199,7 +199,7 @@ void PlayerView::apply(const Packet& p) {
                 finished = v.msg;
             } else if constexpr (std::is_same_v<P, packet::Chat>) {
                 chat.push_back(v.message);
-                if (chat.size() > CHAT_LIMIT) chat.erase(chat.begin());
+                if (chat.size() > kChatLimit) chat.erase(chat.begin());
             }
         },
         p.base());

@@ -9,7 +9,7 @@
 namespace server::duel {
 
 // The amounts a player may bid; the client offers exactly these.
-inline constexpr std::array<int64_t, 9> VALID_BIDS = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
+inline constexpr std::array<int64_t, 9> kValidBids = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
 
 struct Rules {
     int64_t bid_seconds = 20;      // GameFound's bid_timeout

@@ -45,7 +45,7 @@ enum class Phase : uint8_t {
 enum class HeroState : uint8_t { None, InSlot, Played, Lost };
 
 struct CardState {
-    TypeIx type = NO_TYPE;
+    TypeIx type = kNoType;
     Seat owner = 0;
     Zone zone = Zone::Deck;
     Rarity rarity = Rarity::Normal;

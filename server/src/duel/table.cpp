@@ -64,8 +64,8 @@ void Engine::flush() {
 // ---- cards and zones -------------------------------------------------------------
 
 TypeIx Engine::type_for(const Card& card, std::shared_ptr<CardBook>& own) {
-    if (TypeIx t = book->match(card); t != NO_TYPE) return t;
-    if (book->find(card.ty) == NO_TYPE)
+    if (TypeIx t = book->match(card); t != kNoType) return t;
+    if (book->find(card.ty) == kNoType)
         throw std::invalid_argument(fmt::format("card type \"{}\" is not in the catalogue", card.ty));
     if (!own) {
         own = std::make_shared<CardBook>(*book);

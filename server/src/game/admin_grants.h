@@ -11,8 +11,8 @@
 namespace server::game {
 
 // Upper bounds per request, whatever the client asks for.
-inline constexpr uint64_t MAX_GENERATED_CARDS = 1000;
-inline constexpr uint64_t MAX_GRANTED_GOLD = 1'000'000;
+inline constexpr uint64_t kMaxGeneratedCards = 1000;
+inline constexpr uint64_t kMaxGrantedGold = 1'000'000;
 // Nobody holds more gold than this.
 inline constexpr int64_t GOLD_CAP = 1'000'000'000'000;
 

@@ -32,11 +32,11 @@ bool is_id_char(char c) {
 } // namespace
 
 std::optional<std::string> check_player_id(std::string_view id) {
-    if (id.size() < MIN_ID_LENGTH || id.size() > MAX_ID_LENGTH)
-        return fmt::format("The player id must be {} to {} characters long", MIN_ID_LENGTH, MAX_ID_LENGTH);
+    if (id.size() < kMinIdLength || id.size() > kMaxIdLength)
+        return fmt::format("The player id must be {} to {} characters long", kMinIdLength, kMaxIdLength);
     for (char c : id)
         if (!is_id_char(c)) return std::string("The player id may only hold letters, digits, '.', '-' and '_'");
-    if (id == SYSTEM_ID) return fmt::format("The player id {} is reserved: choose another", SYSTEM_ID);
+    if (id == kSystemId) return fmt::format("The player id {} is reserved: choose another", kSystemId);
     return std::nullopt;
 }
 
@@ -44,8 +44,8 @@ std::optional<std::string> check_key(std::string_view key) {
     bool control = false;
     auto n = count_chars(key, control);
     if (!n) return std::string("The key is not valid text");
-    if (*n < MIN_KEY_LENGTH || *n > MAX_KEY_LENGTH)
-        return fmt::format("The key must be {} to {} characters long", MIN_KEY_LENGTH, MAX_KEY_LENGTH);
+    if (*n < kMinKeyLength || *n > kMaxKeyLength)
+        return fmt::format("The key must be {} to {} characters long", kMinKeyLength, kMaxKeyLength);
     if (control) return std::string("The key must not hold control characters");
     return std::nullopt;
 }
@@ -54,8 +54,8 @@ std::optional<std::string> check_name(std::string_view name) {
     bool control = false;
     auto n = count_chars(name, control);
     if (!n) return std::string("The name is not valid text");
-    if (*n < MIN_NAME_LENGTH || *n > MAX_NAME_LENGTH)
-        return fmt::format("The name must be {} to {} characters long", MIN_NAME_LENGTH, MAX_NAME_LENGTH);
+    if (*n < kMinNameLength || *n > kMaxNameLength)
+        return fmt::format("The name must be {} to {} characters long", kMinNameLength, kMaxNameLength);
     if (control) return std::string("The name must not hold control characters");
     if (name.front() == ' ' || name.back() == ' ') return std::string("The name must not start or end with a space");
     return std::nullopt;

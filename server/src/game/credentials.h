@@ -8,16 +8,16 @@
 
 namespace server::game {
 
-inline constexpr size_t MIN_ID_LENGTH = 3, MAX_ID_LENGTH = 32;
-inline constexpr size_t MIN_KEY_LENGTH = 6, MAX_KEY_LENGTH = 128;
-inline constexpr size_t MIN_NAME_LENGTH = 2, MAX_NAME_LENGTH = 24;
+inline constexpr size_t kMinIdLength = 3, kMaxIdLength = 32;
+inline constexpr size_t kMinKeyLength = 6, kMaxKeyLength = 128;
+inline constexpr size_t kMinNameLength = 2, kMaxNameLength = 24;
 
 // The author of the server's own chat lines: clients show its lines without
 // a name, so no player may have it.
-inline constexpr std::string_view SYSTEM_ID = "sys";
+inline constexpr std::string_view kSystemId = "sys";
 
 // ASCII letters, digits, '.', '-' and '_': ids end up in logs and file names.
-// SYSTEM_ID is refused.
+// kSystemId is refused.
 std::optional<std::string> check_player_id(std::string_view id);
 // Any printable text; lengths count characters, not bytes.
 std::optional<std::string> check_key(std::string_view key);

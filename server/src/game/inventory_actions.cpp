@@ -21,45 +21,45 @@ using namespace common::protocol;
 using common::model::Rarity;
 using common::model::ServerMessageType;
 
-constexpr std::string_view IN_MATCH = "Your deck cannot change during a match";
+constexpr std::string_view kInMatch = "Your deck cannot change during a match";
 
 std::string_view rarity_name(Rarity r) { return common::reflect::enum_name(r); }
 
 } // namespace
 
 void Session::refuse_inventory_change(std::string why) {
-    common::log::info(TARGET, "{}: inventory change refused: {}", pid_, why);
+    common::log::info(kTarget, "{}: inventory change refused: {}", pid_, why);
     send_inventory();
     send_title(ServerMessageType::Danger, std::move(why));
 }
 
 void Session::on(const packet::RequestInventoryCardToDeck& p) {
-    if (ctx_.matches.in_match(pid_)) return refuse_inventory_change(std::string(IN_MATCH));
-    switch (ctx_.inventories.move_card(pid_, p.ty, p.rarity, store::Place::Deck, content::DECK_SIZE, ctx_.clock_ms())) {
+    if (ctx_.matches.in_match(pid_)) return refuse_inventory_change(std::string(kInMatch));
+    switch (ctx_.inventories.move_card(pid_, p.ty, p.rarity, store::Place::Deck, content::kDeckSize, ctx_.clock_ms())) {
     case store::MoveOutcome::Moved:
         return;
     case store::MoveOutcome::NoCard:
         return refuse_inventory_change("That card is not in your backpack");
     case store::MoveOutcome::DeckFull:
-        return refuse_inventory_change(fmt::format("Your deck holds {} cards already", content::DECK_SIZE));
+        return refuse_inventory_change(fmt::format("Your deck holds {} cards already", content::kDeckSize));
     }
 }
 
 void Session::on(const packet::RequestInventoryCardToBackpack& p) {
-    if (ctx_.matches.in_match(pid_)) return refuse_inventory_change(std::string(IN_MATCH));
-    auto moved = ctx_.inventories.move_card(pid_, p.ty, p.rarity, store::Place::Backpack, content::DECK_SIZE,
+    if (ctx_.matches.in_match(pid_)) return refuse_inventory_change(std::string(kInMatch));
+    auto moved = ctx_.inventories.move_card(pid_, p.ty, p.rarity, store::Place::Backpack, content::kDeckSize,
                                             ctx_.clock_ms());
     if (moved != store::MoveOutcome::Moved) refuse_inventory_change("That card is not in your deck");
 }
 
 void Session::on(const packet::InventoryClearDeck&) {
-    if (ctx_.matches.in_match(pid_)) return refuse_inventory_change(std::string(IN_MATCH));
+    if (ctx_.matches.in_match(pid_)) return refuse_inventory_change(std::string(kInMatch));
     ctx_.inventories.clear_deck(pid_, ctx_.clock_ms());
 }
 
 void Session::on(const packet::RequestCardCraft& p) {
     const auto* card = ctx_.content.catalogue.card(p.ty);
-    if (!card || !card->listed || card->ty == common::model::PENALTY_CARD_TYPE || !card->recipe ||
+    if (!card || !card->listed || card->ty == common::model::kPenaltyCardType || !card->recipe ||
         card->recipe->ingredients.empty()) {
         send_title(ServerMessageType::Danger, "That card cannot be crafted");
         return;
@@ -69,7 +69,7 @@ void Session::on(const packet::RequestCardCraft& p) {
         send_title(ServerMessageType::Danger, "Not enough materials");
         return;
     }
-    common::log::info(TARGET, "{} crafted {}", pid_, card->ty);
+    common::log::info(kTarget, "{} crafted {}", pid_, card->ty);
     send(packet::InventoryOnRemoveItems{ingredients});
     send(packet::InventoryOnAddCard{card->ty, Rarity::Normal, 1});
 }
@@ -104,12 +104,12 @@ void Session::on(const packet::RequestUpgradeCard& p) {
         send(packet::ServerSystemMessage{common::model::ServerSystemMessageKind::NotEnoughGold});
         return;
     case store::UpgradeOutcome::Raised:
-        common::log::info(TARGET, "{} raised {} from {} to {} for {} gold", pid_, card->ty, rarity_name(p.rarity),
+        common::log::info(kTarget, "{} raised {} from {} to {} for {} gold", pid_, card->ty, rarity_name(p.rarity),
                           rarity_name(to), p.amount);
         send(packet::ResponseUpgradeCardSuccess{card->ty, p.rarity, to});
         break;
     case store::UpgradeOutcome::Failed:
-        common::log::info(TARGET, "{} failed to raise {} ({} gold at {}%)", pid_, card->ty, p.amount, chance);
+        common::log::info(kTarget, "{} failed to raise {} ({} gold at {}%)", pid_, card->ty, p.amount, chance);
         send(packet::ResponseUpgradeCardFail{});
         break;
     }

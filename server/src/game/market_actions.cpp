@@ -25,7 +25,7 @@ void Session::send_market_page(const MarketFilter& filter) {
 }
 
 void Session::send_market_error(MarketError error, std::string_view why) {
-    common::log::info(MARKET_TARGET, "{}: {} ({})", pid_, common::reflect::enum_name(error), why);
+    common::log::info(kMarketTarget, "{}: {} ({})", pid_, common::reflect::enum_name(error), why);
     send(packet::MarketError{error});
 }
 
@@ -41,7 +41,7 @@ void Session::on(const packet::MarketSell& p) {
         return;
     }
     int64_t lot = std::get<market::Listed>(outcome).lot_id;
-    common::log::info(MARKET_TARGET, "{} listed lot {} for {} gold", pid_, lot, p.msg.price);
+    common::log::info(kMarketTarget, "{} listed lot {} for {} gold", pid_, lot, p.msg.price);
     for (const auto& leaving : goods_leaving(p.msg.entry, p.msg.q)) send(leaving);
     send(packet::MarketSellOk{common::model::Id::of(market::lot_wire_id(lot))});
     send_market_page(market_filter_);
@@ -56,7 +56,7 @@ void Session::on(const packet::MarketBuy& p) {
     }
     auto& bought = std::get<market::Bought>(outcome);
     const auto& lot = bought.lot;
-    common::log::info(MARKET_TARGET, "{} bought lot {} from {} for {} gold", pid_, lot.id, lot.seller, lot.price);
+    common::log::info(kMarketTarget, "{} bought lot {} from {} for {} gold", pid_, lot.id, lot.seller, lot.price);
     send(packet::MarketBuyOk{});
     send_profile();
     for (const auto& arriving : goods_arriving(lot.entry, lot.q)) send(arriving);

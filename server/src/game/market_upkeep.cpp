@@ -17,7 +17,7 @@ void MarketUpkeep::run_once() {
     try {
         auto done = market_.upkeep();
         for (const auto& lot : done.returned) {
-            common::log::info(MARKET_TARGET, "Lot {} of {} expired: {} x{} went back", lot.id, lot.seller, lot.good_name, lot.q);
+            common::log::info(kMarketTarget, "Lot {} of {} expired: {} x{} went back", lot.id, lot.seller, lot.good_name, lot.q);
             PlayerNotice notice;
             notice.inventory = goods_arriving(lot.entry, lot.q);
             notice.messages.push_back(common::protocol::packet::ServerTitleMessage{
@@ -28,7 +28,7 @@ void MarketUpkeep::run_once() {
         }
     } catch (const std::exception& e) {
         // The next round tries again; what did not commit is still due.
-        common::log::error(MARKET_TARGET, "Market upkeep failed: {}", e.what());
+        common::log::error(kMarketTarget, "Market upkeep failed: {}", e.what());
     }
 }
 

@@ -27,7 +27,7 @@ common::model::PlayerInventory make_inventory(const std::string& pid, const stor
     auto fill = [&](const std::vector<store::CardStock>& stock, common::model::InventoryCardCollection& into) {
         for (const auto& c : stock) {
             if (!catalogue.card(c.ty)) {
-                common::log::warn(TARGET, "Player {} owns {} cards of unknown type {}", pid, c.count, c.ty);
+                common::log::warn(kTarget, "Player {} owns {} cards of unknown type {}", pid, c.count, c.ty);
                 continue;
             }
             into.add(c.ty, c.rarity, c.count);
@@ -38,7 +38,7 @@ common::model::PlayerInventory make_inventory(const std::string& pid, const stor
     for (const auto& item : rows.items) {
         const auto* known = catalogue.item(item.ty);
         if (!known) {
-            common::log::warn(TARGET, "Player {} owns {} items of unknown type {}", pid, item.count, item.ty);
+            common::log::warn(kTarget, "Player {} owns {} items of unknown type {}", pid, item.count, item.ty);
             continue;
         }
         inv.items.add({*known, item.count});

@@ -21,9 +21,9 @@ using namespace common::protocol;
 using common::model::ServerMessageType;
 
 // Rows of the leader board.
-constexpr size_t LEADER_ROWS = 100;
+constexpr size_t kLeaderRows = 100;
 // The client draws a row's place plus one, so the top row carries 0.
-constexpr uint64_t FIRST_PLACE = 0;
+constexpr uint64_t kFirstPlace = 0;
 
 bool allowed_before_sign_in(const Packet& p) {
     return std::holds_alternative<packet::InitRequest>(p) || std::holds_alternative<packet::HandshakeRequest>(p) ||
@@ -50,7 +50,7 @@ void Session::on_closed() {
         if (self->phase_ == Phase::SignedIn) {
             self->ctx_.online.remove(self->pid_, self.get());
             self->ctx_.match_service.left(self->pid_, self);
-            common::log::info(TARGET, "{} signed out", self->pid_);
+            common::log::info(kTarget, "{} signed out", self->pid_);
         }
         self->phase_ = Phase::Ended;
         self->key_.clear();
@@ -79,7 +79,7 @@ void Session::deliver(std::vector<Packet> packets, bool profile_after) {
         try {
             if (profile_after) self->send_profile();
         } catch (const std::exception& e) {
-            common::log::error(TARGET, "{}: no profile to send: {}", self->conn_->peer(), e.what());
+            common::log::error(kTarget, "{}: no profile to send: {}", self->conn_->peer(), e.what());
         }
     });
 }
@@ -87,14 +87,14 @@ void Session::deliver(std::vector<Packet> packets, bool profile_after) {
 void Session::handle(const Packet& packet) {
     if (phase_ == Phase::Ended || !conn_->is_open()) return;
     if (phase_ != Phase::SignedIn && !allowed_before_sign_in(packet)) {
-        common::log::warn(TARGET, "{}: refused {} before sign-in", conn_->peer(), packet_name(packet));
+        common::log::warn(kTarget, "{}: refused {} before sign-in", conn_->peer(), packet_name(packet));
         return;
     }
     try {
         if (match::is_match_packet(packet)) return ctx_.match_service.handle(pid_, shared_from_this(), packet);
         std::visit([this](const auto& p) { on(p); }, packet.base());
     } catch (const std::exception& e) {
-        common::log::error(TARGET, "{}: {} failed: {}", conn_->peer(), packet_name(packet), e.what());
+        common::log::error(kTarget, "{}: {} failed: {}", conn_->peer(), packet_name(packet), e.what());
     }
 }
 
@@ -102,11 +102,11 @@ void Session::handle(const Packet& packet) {
 
 void Session::on(const packet::InitRequest& p) {
     if (phase_ != Phase::Opened) {
-        common::log::warn(TARGET, "{}: InitRequest again, ignored", conn_->peer());
+        common::log::warn(kTarget, "{}: InitRequest again, ignored", conn_->peer());
         return;
     }
-    if (p.msg.client_version != common::VERSION) {
-        common::log::info(TARGET, "{}: client version {} refused", conn_->peer(),
+    if (p.msg.client_version != common::kVersion) {
+        common::log::info(kTarget, "{}: client version {} refused", conn_->peer(),
                           common::form::debug_string(p.msg.client_version));
         phase_ = Phase::Ended;
         send(packet::ServerSystemMessage{common::model::ServerSystemMessageKind::VersionMismatch});
@@ -122,11 +122,11 @@ void Session::on(const packet::InitRequest& p) {
 
 void Session::on(const packet::HandshakeRequest& p) {
     if (phase_ == Phase::Opened) {
-        common::log::warn(TARGET, "{}: refused HandshakeRequest before InitRequest", conn_->peer());
+        common::log::warn(kTarget, "{}: refused HandshakeRequest before InitRequest", conn_->peer());
         return;
     }
     if (phase_ == Phase::SignedIn) {
-        common::log::warn(TARGET, "{}: {} is signed in already, HandshakeRequest ignored", conn_->peer(), pid_);
+        common::log::warn(kTarget, "{}: {} is signed in already, HandshakeRequest ignored", conn_->peer(), pid_);
         return;
     }
     // The key hash takes a while: it runs on the sign-in threads while this
@@ -156,7 +156,7 @@ void Session::finish_handshake(const HandshakeMessage& m) {
             return;
         }
     } catch (const std::exception& e) {
-        common::log::error(TARGET, "{}: sign-in failed: {}", conn_->peer(), e.what());
+        common::log::error(kTarget, "{}: sign-in failed: {}", conn_->peer(), e.what());
         send(packet::HandshakeRequestError{"The server cannot sign you in right now: try again later"});
     }
 }
@@ -169,10 +169,10 @@ void Session::enter(const store::Account& account, const std::string& key, bool 
     fresh_ = created;
     phase_ = Phase::SignedIn;
     if (auto older = ctx_.online.add(pid_, shared_from_this())) {
-        common::log::info(TARGET, "{} signed in again: the older connection ends", pid_);
+        common::log::info(kTarget, "{} signed in again: the older connection ends", pid_);
         older->kick("signed in from another connection");
     }
-    common::log::info(TARGET, "{}: signed in as {} ({}){}", conn_->peer(), pid_, account.name,
+    common::log::info(kTarget, "{}: signed in as {} ({}){}", conn_->peer(), pid_, account.name,
                       admin_ ? ", administrator" : "");
     send(packet::HandshakeResponse{common::model::Id::of(pid_), key_});
     send(admin_ ? ctx_.frames.settings_for_admin : ctx_.frames.settings_for_player, "ServerSettings");
@@ -195,41 +195,41 @@ void Session::on(const packet::RequestOnlineCount&) {
 
 void Session::on(const packet::LeaderBoardRequest&) {
     std::vector<LeaderBoardRow> rows;
-    uint64_t place = FIRST_PLACE;
-    for (auto& leader : ctx_.store.leaders(LEADER_ROWS)) rows.push_back({place++, std::move(leader.name), leader.rating});
+    uint64_t place = kFirstPlace;
+    for (auto& leader : ctx_.store.leaders(kLeaderRows)) rows.push_back({place++, std::move(leader.name), leader.rating});
     send(packet::LeaderBoardResponse{std::move(rows)});
 }
 
 bool Session::admin_only(std::string_view action) {
     if (admin_) return true;
-    common::log::warn(TARGET, "{}: refused {} from {}: not an administrator", conn_->peer(), action, pid_);
+    common::log::warn(kTarget, "{}: refused {} from {}: not an administrator", conn_->peer(), action, pid_);
     send_title(ServerMessageType::Danger, "Only administrators may do that");
     return false;
 }
 
 void Session::on(const packet::AdminGenCards& p) {
     if (!admin_only("AdminGenCards")) return;
-    uint64_t count = std::min(p.count, MAX_GENERATED_CARDS);
+    uint64_t count = std::min(p.count, kMaxGeneratedCards);
     if (count == 0) return;
     auto cards = random_cards(ctx_.content.catalogue, count, rng_);
     if (!ctx_.store.add_to_backpack(pid_, cards, ctx_.clock_ms())) return;
-    common::log::info(TARGET, "{} generated {} cards", pid_, count);
+    common::log::info(kTarget, "{} generated {} cards", pid_, count);
     send_inventory();
     send_title(ServerMessageType::Info, fmt::format("{} cards went to your backpack", count));
 }
 
 void Session::on(const packet::AdminGenGold& p) {
     if (!admin_only("AdminGenGold")) return;
-    auto amount = static_cast<int64_t>(std::min(p.amount, MAX_GRANTED_GOLD));
+    auto amount = static_cast<int64_t>(std::min(p.amount, kMaxGrantedGold));
     if (amount == 0) return;
     if (!ctx_.store.add_gold(pid_, amount, GOLD_CAP)) return;
-    common::log::info(TARGET, "{} granted themselves {} gold", pid_, amount);
+    common::log::info(kTarget, "{} granted themselves {} gold", pid_, amount);
     send_profile();
     send_title(ServerMessageType::Info, fmt::format("{} gold granted", amount));
 }
 
 template <class P> void Session::on(const P&) {
-    common::log::info(TARGET, "{}: {} is not handled yet, ignored", conn_->peer(), P::record_name);
+    common::log::info(kTarget, "{}: {} is not handled yet, ignored", conn_->peer(), P::record_name);
 }
 
 // ---- sending -------------------------------------------------------------------
@@ -254,16 +254,16 @@ void Session::send_title(ServerMessageType kind, std::string text) {
 void Session::send(const Packet& packet) {
     auto frame = std::make_shared<const std::vector<uint8_t>>(encode_frame(packet));
     if (common::log::enabled(common::log::Level::Debug)) {
-        if (frame->size() <= LOGGED_FRAME_LIMIT)
-            common::log::debug(TARGET, "{} >> {}", conn_->peer(), common::form::debug_string(packet));
+        if (frame->size() <= kLoggedFrameLimit)
+            common::log::debug(kTarget, "{} >> {}", conn_->peer(), common::form::debug_string(packet));
         else
-            common::log::debug(TARGET, "{} >> {} {}b", conn_->peer(), packet_name(packet), frame->size());
+            common::log::debug(kTarget, "{} >> {} {}b", conn_->peer(), packet_name(packet), frame->size());
     }
     conn_->send(std::move(frame));
 }
 
 void Session::send(const net::Frame& frame, std::string_view what) {
-    common::log::debug(TARGET, "{} >> {} {}b", conn_->peer(), what, frame->size());
+    common::log::debug(kTarget, "{} >> {} {}b", conn_->peer(), what, frame->size());
     conn_->send(frame);
 }
 

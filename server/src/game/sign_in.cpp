@@ -15,7 +15,7 @@ namespace server::game {
 namespace {
 
 // Everyone starts here on the leader board.
-constexpr int64_t STARTING_RATING = 1000;
+constexpr int64_t kStartingRating = 1000;
 
 using Kind = SignInResult::Kind;
 
@@ -25,7 +25,7 @@ SignInResult signed_in(store::Account a, bool created) { return {Kind::SignedIn,
 
 store::NewAccount new_account(const content::StarterKit& kit, std::string id, std::string name, std::string hash,
                               int64_t now) {
-    store::NewAccount a{std::move(id), std::move(name), std::move(hash), now, kit.gold, STARTING_RATING, {}, {}, {}};
+    store::NewAccount a{std::move(id), std::move(name), std::move(hash), now, kit.gold, kStartingRating, {}, {}, {}};
     for (const auto& [ty, rarity, count] : kit.deck) a.deck.push_back({ty, rarity, count});
     for (const auto& [ty, rarity, count] : kit.backpack) a.backpack.push_back({ty, rarity, count});
     for (const auto& [ty, count] : kit.items) a.items.push_back({ty, count});
@@ -39,14 +39,14 @@ SignInResult saved_credentials(ServerContext& ctx, const std::string& pid, const
     if (check_player_id(pid) || check_key(key)) return auth_required();
     auto now = SignInThrottle::Clock::now();
     if (!ctx.throttle.allowed(pid, now)) {
-        common::log::warn(TARGET, "{}: sign-in as {} held back after repeated wrong keys", peer, pid);
+        common::log::warn(kTarget, "{}: sign-in as {} held back after repeated wrong keys", peer, pid);
         return auth_required();
     }
     auto account = ctx.store.find_account(pid);
     if (!account) return auth_required();
     if (!ctx.hasher.verify(account->key_hash, key)) {
         ctx.throttle.failed(pid, now);
-        common::log::warn(TARGET, "{}: wrong saved key for {}", peer, pid);
+        common::log::warn(kTarget, "{}: wrong saved key for {}", peer, pid);
         return auth_required();
     }
     ctx.throttle.succeeded(pid);
@@ -58,11 +58,11 @@ std::optional<std::string> refuse_sign_up(ServerContext& ctx, Caller caller) {
     const auto refusal = ctx.sign_ups.admit(net::host_of(caller.peer), caller.sign_ups, SignUpLimit::Clock::now());
     if (!refusal) return std::nullopt;
     if (*refusal == SignUpRefusal::Connection) {
-        common::log::warn(TARGET, "{}: sign-up refused: {} already asked for on this connection", caller.peer,
+        common::log::warn(kTarget, "{}: sign-up refused: {} already asked for on this connection", caller.peer,
                           caller.sign_ups);
         return "No more new accounts on this connection: reconnect to try again";
     }
-    common::log::warn(TARGET, "{}: sign-up refused: too many from this address", caller.peer);
+    common::log::warn(kTarget, "{}: sign-up refused: too many from this address", caller.peer);
     return "Too many new accounts from your address: wait a minute and try again";
 }
 
@@ -74,20 +74,20 @@ SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const st
     if (auto why = check_name(name)) return error(*why);
     auto now = SignInThrottle::Clock::now();
     if (!ctx.throttle.allowed(pid, now)) {
-        common::log::warn(TARGET, "{}: sign-in as {} held back after repeated wrong keys", peer, pid);
+        common::log::warn(kTarget, "{}: sign-in as {} held back after repeated wrong keys", peer, pid);
         return error("Too many wrong keys for this player id: wait a minute and try again");
     }
     if (auto account = ctx.store.find_account(pid)) {
         if (!ctx.hasher.verify(account->key_hash, key)) {
             ctx.throttle.failed(pid, now);
-            common::log::warn(TARGET, "{}: wrong key for {}", peer, pid);
+            common::log::warn(kTarget, "{}: wrong key for {}", peer, pid);
             return error("Wrong key for player id " + pid);
         }
         ctx.throttle.succeeded(pid);
         return signed_in(std::move(*account), false);
     }
     // Nobody may pass for the house merchant on the market.
-    if (ctx.store.name_taken(name) || store::fold_name(name) == store::fold_name(market::HOUSE_NAME))
+    if (ctx.store.name_taken(name) || store::fold_name(name) == store::fold_name(market::kHouseName))
         return error("The name " + name + " is taken: choose another");
     if (auto why = refuse_sign_up(ctx, caller)) return error(*why);
 
@@ -101,7 +101,7 @@ SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const st
         // Someone created it between the look-up and now.
         return error("The player id " + pid + " is taken: choose another");
     }
-    common::log::info(TARGET, "{}: new player {} ({})", peer, pid, name);
+    common::log::info(kTarget, "{}: new player {} ({})", peer, pid, name);
     return signed_in({fresh.id, fresh.name, fresh.key_hash, fresh.now}, true);
 }
 

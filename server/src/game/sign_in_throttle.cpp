@@ -4,7 +4,7 @@ namespace server::game {
 
 namespace {
 // Records kept before old ones are swept, so guesses at many ids cannot grow the map.
-constexpr size_t RECORDS_BEFORE_SWEEP = 10'000;
+constexpr size_t kRecordsBeforeSweep = 10'000;
 } // namespace
 
 bool SignInThrottle::allowed(std::string_view pid, Clock::time_point now) {
@@ -20,7 +20,7 @@ bool SignInThrottle::allowed(std::string_view pid, Clock::time_point now) {
 
 void SignInThrottle::failed(std::string_view pid, Clock::time_point now) {
     std::lock_guard lock(mu_);
-    if (records_.size() >= RECORDS_BEFORE_SWEEP) forget_old(now);
+    if (records_.size() >= kRecordsBeforeSweep) forget_old(now);
     auto [it, fresh] = records_.try_emplace(std::string(pid), Record{0, now});
     if (now - it->second.first > window_) it->second = Record{0, now};
     ++it->second.failures;

@@ -6,8 +6,8 @@
 namespace server::game {
 
 namespace {
-constexpr double MAX_CHANCE = 90.0;
-constexpr double COST_NORMAL = 400, COST_RARE = 1500, COST_EPIC = 6000;
+constexpr double kMaxChance = 90.0;
+constexpr double kCostNormal = 400, kCostRare = 1500, kCostEpic = 6000;
 } // namespace
 
 std::optional<Rarity> next_rarity(Rarity r) {
@@ -24,10 +24,10 @@ bool can_rise(const Card& card, Rarity r) { return next_rarity(r).has_value() &&
 
 float upgrade_chance(const Card& card, Rarity r, int64_t gold) {
     if (gold <= 0 || !can_rise(card, r)) return 0.0f;
-    double base = r == Rarity::Normal ? COST_NORMAL : r == Rarity::Rare ? COST_RARE : COST_EPIC;
+    double base = r == Rarity::Normal ? kCostNormal : r == Rarity::Rare ? kCostRare : kCostEpic;
     double cost = base * (1.0 + std::max<int>(card.tier.value, 0) / 4.0);
     double g = static_cast<double>(gold);
-    double p = std::min(MAX_CHANCE, 100.0 * g / (g + cost));
+    double p = std::min(kMaxChance, 100.0 * g / (g + cost));
     return static_cast<float>(std::round(p * 10.0) / 10.0);
 }
 

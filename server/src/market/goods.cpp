@@ -24,7 +24,7 @@ std::optional<std::string> good_name(const content::Catalogue& catalogue, const 
 bool is_tradable(const content::Catalogue& catalogue, const common::model::MarketEntry& e) {
     if (const auto* card = std::get_if<entry::Card>(&e.base())) {
         const auto* known = catalogue.card(card->ty);
-        return known && known->listed && known->ty != common::model::PENALTY_CARD_TYPE;
+        return known && known->listed && known->ty != common::model::kPenaltyCardType;
     }
     return catalogue.item(std::get<entry::Item>(e.base()).ty) != nullptr;
 }
@@ -32,7 +32,7 @@ bool is_tradable(const content::Catalogue& catalogue, const common::model::Marke
 std::vector<std::string> folded_good_names(const content::Catalogue& catalogue) {
     std::vector<std::string> names;
     for (const auto& card : catalogue.cards)
-        if (card.listed && card.ty != common::model::PENALTY_CARD_TYPE) names.push_back(store::fold_name(card.get_name()));
+        if (card.listed && card.ty != common::model::kPenaltyCardType) names.push_back(store::fold_name(card.get_name()));
     for (const auto& item : catalogue.items) names.push_back(store::fold_name(item.ty));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());

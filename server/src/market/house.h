@@ -13,10 +13,10 @@
 namespace server::market {
 
 // '~' is not allowed in player ids, so no player can ever be the house.
-inline constexpr std::string_view HOUSE_ID = "~guild-merchant";
-inline constexpr std::string_view HOUSE_NAME = "Guild Merchant";
+inline constexpr std::string_view kHouseId = "~guild-merchant";
+inline constexpr std::string_view kHouseName = "Guild Merchant";
 // The house's lots stay on offer this long.
-inline constexpr uint64_t HOUSE_LISTING_HOURS = 24;
+inline constexpr uint64_t kHouseListingHours = 24;
 
 struct HouseGood {
     common::model::MarketEntry entry;

@@ -12,10 +12,10 @@ namespace server::market {
 
 namespace {
 
-constexpr int64_t HOUR_MS = 3'600'000;
+constexpr int64_t kHourMs = 3'600'000;
 // Lots closed per expiry transaction: bounded, so a large backlog never
 // holds the store for long.
-constexpr size_t EXPIRY_BATCH = 500;
+constexpr size_t kExpiryBatch = 500;
 
 Refused general(std::string why, bool tell = false) { return {MarketError::GeneralError, std::move(why), tell}; }
 
@@ -45,7 +45,7 @@ Market::Market(const content::Catalogue& catalogue, store::MarketStore& store, M
 }
 
 SellOutcome Market::sell(const Seller& seller, const common::protocol::SellRequestMessage& r) {
-    if (r.price < MIN_PRICE || r.price > MAX_PRICE) return general(fmt::format("price {} out of range", r.price));
+    if (r.price < kMinPrice || r.price > kMaxPrice) return general(fmt::format("price {} out of range", r.price));
     if (!is_listing_interval(r.interval_hours)) return general(fmt::format("{} hours is no listing time", r.interval_hours));
     if (r.q == 0) return general("a lot of nothing");
     if (!is_tradable(catalogue_, r.entry)) return general("not a good the market trades");
@@ -53,8 +53,8 @@ SellOutcome Market::sell(const Seller& seller, const common::protocol::SellReque
 
     int64_t now = now_ms();
     store::NewLot lot{seller.pid, seller.name, r.entry, r.q, *good_name(catalogue_, r.entry), r.price, now,
-                      now + static_cast<int64_t>(r.interval_hours) * HOUR_MS};
-    auto listed = store_.list_lot(lot, MAX_LOTS_PER_SELLER);
+                      now + static_cast<int64_t>(r.interval_hours) * kHourMs};
+    auto listed = store_.list_lot(lot, kMaxLotsPerSeller);
     switch (listed.outcome) {
     case store::ListOutcome::Listed:
         return Listed{listed.lot_id};
@@ -63,16 +63,16 @@ SellOutcome Market::sell(const Seller& seller, const common::protocol::SellReque
     case store::ListOutcome::TooManyLots:
         break;
     }
-    return general(fmt::format("You have {} lots on the market already", MAX_LOTS_PER_SELLER), true);
+    return general(fmt::format("You have {} lots on the market already", kMaxLotsPerSeller), true);
 }
 
 BuyOutcome Market::buy(const std::string& buyer, const std::string& seller_id, const std::string& lot_id) {
     auto id = parse_lot_id(lot_id);
     if (!id) return Refused{MarketError::NoGood, "no such lot", false};
-    auto r = store_.buy({*id, seller_id, buyer, FEE_PERCENT, config_.gold_cap, now_ms()});
+    auto r = store_.buy({*id, seller_id, buyer, kFeePercent, config_.gold_cap, now_ms()});
     switch (r.outcome) {
     case store::BuyOutcome::Bought: {
-        bool house = r.lot.seller == HOUSE_ID;
+        bool house = r.lot.seller == kHouseId;
         return Bought{std::move(r.lot), r.buyer_gold, r.seller_earned, house};
     }
     case store::BuyOutcome::NoGood:
@@ -88,11 +88,11 @@ BuyOutcome Market::buy(const std::string& buyer, const std::string& seller_id, c
 }
 
 std::vector<common::protocol::MarketLot> Market::page(const common::protocol::MarketFilter& filter) {
-    if (filter.page >= MAX_PAGE) return {};
-    store::PageQuery q{filter.sort, filter.dir, filter.page * PAGE_SIZE, PAGE_SIZE, std::nullopt};
+    if (filter.page >= kMaxPage) return {};
+    store::PageQuery q{filter.sort, filter.dir, filter.page * kPageSize, kPageSize, std::nullopt};
     if (filter.search) {
         std::string text = trimmed(*filter.search);
-        if (text.size() > MAX_SEARCH_BYTES) return {};
+        if (text.size() > kMaxSearchBytes) return {};
         if (!text.empty()) {
             store::NameSearch search{store::fold_name(text), {}};
             for (const auto& name : good_names_)
@@ -121,10 +121,10 @@ Market::Upkeep Market::upkeep() {
     Upkeep done{now, {}};
     auto& returned = done.returned;
     for (;;) {
-        auto closed = store_.expire_due(now, EXPIRY_BATCH);
+        auto closed = store_.expire_due(now, kExpiryBatch);
         for (auto& lot : closed)
-            if (lot.seller != HOUSE_ID) returned.push_back(std::move(lot));
-        if (closed.size() < EXPIRY_BATCH) break;
+            if (lot.seller != kHouseId) returned.push_back(std::move(lot));
+        if (closed.size() < kExpiryBatch) break;
     }
     restock_house(now);
     return done;
@@ -134,12 +134,12 @@ void Market::restock_house(int64_t now) {
     if (config_.house_lots == 0) return;
     std::lock_guard lock(house_mu_);
     std::vector<store::NewLot> lots;
-    for (uint64_t open = store_.active_lots(HOUSE_ID); open < config_.house_lots; ++open) {
+    for (uint64_t open = store_.active_lots(kHouseId); open < config_.house_lots; ++open) {
         auto good = pick_house_good(catalogue_, rng_);
         if (!good) break;
-        lots.push_back({std::string(HOUSE_ID), std::string(HOUSE_NAME), good->entry, good->q,
+        lots.push_back({std::string(kHouseId), std::string(kHouseName), good->entry, good->q,
                         *good_name(catalogue_, good->entry), good->price, now,
-                        now + static_cast<int64_t>(HOUSE_LISTING_HOURS) * HOUR_MS});
+                        now + static_cast<int64_t>(kHouseListingHours) * kHourMs});
     }
     if (!lots.empty()) store_.list_house_lots(lots);
 }

@@ -12,9 +12,9 @@ namespace server::match {
 namespace {
 
 // The delay players see before a bot acts, so their client's animations play.
-constexpr int64_t MIN_DELAY_MS = 600, MAX_DELAY_MS = 1'500;
+constexpr int64_t kMinDelayMs = 600, kMaxDelayMs = 1'500;
 // A bot stops thinking this long before its move would time out.
-constexpr int64_t MOVE_MARGIN_MS = 1'000;
+constexpr int64_t kMoveMarginMs = 1'000;
 
 int64_t epoch_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -44,21 +44,21 @@ void BotSeat::decide(uint32_t turn, int64_t asked_at) {
     const int64_t start = common::now_ms();
     // Think for the level's time, but never into the last second of the move.
     int64_t deadline = start + bots::thinking_ms(bot_.level());
-    if (const auto& move = bot_.view().move; move && !bid) deadline = std::min(deadline, move->move_end - MOVE_MARGIN_MS);
+    if (const auto& move = bot_.view().move; move && !bid) deadline = std::min(deadline, move->move_end - kMoveMarginMs);
     deadline = std::max(deadline, start);
     bots::Budget budget = bots::Budget::until(deadline * 1'000'000, epoch_ns);
     budget.iterations = iterations_;
     auto packet = bot_.act(budget, opponent_gold_);
     if (!packet) return;
     const int64_t done = common::now_ms();
-    common::log::debug(TARGET, "{} decided in {} ms", bot_.id().text, done - start);
+    common::log::debug(kTarget, "{} decided in {} ms", bot_.id().text, done - start);
     const int64_t when = bid ? done : std::max(done, asked_at + delay_ms());
     timer_.at(when, [act = act_, packet = std::move(*packet), turn]() mutable { act(std::move(packet), turn); });
 }
 
 int64_t BotSeat::delay_ms() {
     if (fixed_delay_ms_) return *fixed_delay_ms_;
-    return std::uniform_int_distribution<int64_t>(MIN_DELAY_MS, MAX_DELAY_MS)(rng_);
+    return std::uniform_int_distribution<int64_t>(kMinDelayMs, kMaxDelayMs)(rng_);
 }
 
 } // namespace server::match

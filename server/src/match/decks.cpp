@@ -24,9 +24,9 @@ std::optional<std::vector<Card>> battle_deck(const std::vector<store::CardStock>
                                              const content::Catalogue& catalogue) {
     uint64_t total = 0;
     for (const auto& stock : deck) total += stock.count;
-    if (total != content::DECK_SIZE) return std::nullopt;
+    if (total != content::kDeckSize) return std::nullopt;
     std::vector<Card> cards;
-    cards.reserve(content::DECK_SIZE);
+    cards.reserve(content::kDeckSize);
     for (const auto& stock : deck) {
         const Card* known = catalogue.card(stock.ty);
         if (!known) return std::nullopt;
@@ -39,13 +39,13 @@ std::vector<Card> random_deck(const content::Catalogue& catalogue, Rarity rarity
     std::vector<const Card*> plain;
     std::vector<const Card*> heroes;
     for (const Card& c : catalogue.cards) {
-        if (!c.listed || c.ty == common::model::PENALTY_CARD_TYPE) continue;
+        if (!c.listed || c.ty == common::model::kPenaltyCardType) continue;
         (is_hero(c) ? heroes : plain).push_back(&c);
     }
     if (plain.empty()) throw std::runtime_error("the catalogue has no listed card for a random deck");
     std::vector<Card> deck;
-    deck.reserve(content::DECK_SIZE);
-    for (uint64_t i = 0; i < content::DECK_SIZE; ++i) deck.push_back(at_rarity(pick(plain, rng), rarity));
+    deck.reserve(content::kDeckSize);
+    for (uint64_t i = 0; i < content::kDeckSize; ++i) deck.push_back(at_rarity(pick(plain, rng), rarity));
     if (!heroes.empty()) {
         const size_t replaced = std::uniform_int_distribution<size_t>(0, deck.size() - 1)(rng);
         deck[replaced] = at_rarity(pick(heroes, rng), rarity);

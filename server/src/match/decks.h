@@ -15,11 +15,11 @@ using common::model::Card;
 using common::model::Rarity;
 
 // The battle deck as the cards of a match, or nothing when it cannot be
-// played: not exactly DECK_SIZE cards, or a type the catalogue no longer has.
+// played: not exactly kDeckSize cards, or a type the catalogue no longer has.
 std::optional<std::vector<Card>> battle_deck(const std::vector<store::CardStock>& deck,
                                              const content::Catalogue& catalogue);
 
-// DECK_SIZE cards drawn uniformly, with repeats, from the listed types that
+// kDeckSize cards drawn uniformly, with repeats, from the listed types that
 // are neither the penalty card nor heroes, one of them then replaced by a
 // random listed hero (when the catalogue has one); all at `rarity`. Throws
 // std::runtime_error when the catalogue has no card to draw.

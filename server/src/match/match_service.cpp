@@ -69,7 +69,7 @@ void MatchService::stop() {
 
 void MatchService::return_stakes() {
     for (const auto& r : store_.return_stakes(game::GOLD_CAP))
-        common::log::info(TARGET, "Match {} was cut short: {} gets the stake of {} back", r.match, r.pid, r.amount);
+        common::log::info(kTarget, "Match {} was cut short: {} gets the stake of {} back", r.match, r.pid, r.amount);
 }
 
 // ---- packets -------------------------------------------------------------------
@@ -116,7 +116,7 @@ void MatchService::left(const std::string& pid, const std::shared_ptr<game::Onli
     std::shared_ptr<RunningMatch> match;
     {
         std::lock_guard lock(mu_);
-        if (queue_.remove(pid, link.get())) common::log::info(TARGET, "{} left while searching", pid);
+        if (queue_.remove(pid, link.get())) common::log::info(kTarget, "{} left while searching", pid);
         if (auto it = playing_.find(pid); it != playing_.end()) match = it->second;
     }
     if (match) match->left(link);
@@ -160,7 +160,7 @@ std::optional<Packet> MatchService::refusal(const store::ProfileRow& profile, Se
 // GameSearching; a refused one gets its reason and nullopt.
 std::optional<store::ProfileRow> MatchService::admit(Player who, SearchMode mode) {
     if (playing_.contains(who.pid)) {
-        common::log::info(TARGET, "{} searched while in a match", who.pid);
+        common::log::info(kTarget, "{} searched while in a match", who.pid);
         answer(who.link, danger("You are already in a match"));
         return std::nullopt;
     }
@@ -168,7 +168,7 @@ std::optional<store::ProfileRow> MatchService::admit(Player who, SearchMode mode
     auto profile = players_.profile(who.pid);
     if (!profile) return std::nullopt;
     if (auto no = refusal(*profile, mode)) {
-        common::log::info(TARGET, "{}: search refused: {}", who.pid,
+        common::log::info(kTarget, "{}: search refused: {}", who.pid,
                           std::get<packet::ServerSystemMessage>(no->base()).kind == ServerSystemMessageKind::DeckInvalid
                               ? "the battle deck does not hold 32 cards"
                               : "not enough gold");
@@ -184,7 +184,7 @@ void MatchService::search(Player who, SearchMode mode) {
     auto profile = admit(who, mode);
     if (!profile) return;
     queue_.add({who.pid, profile->rating, mode, common::now_ms(), who.link});
-    common::log::info(TARGET, "{} searches ({}, rating {}); {} waiting", who.pid,
+    common::log::info(kTarget, "{} searches ({}, rating {}); {} waiting", who.pid,
                       mode == SearchMode::BattleDeck ? "battle deck" : "random deck", profile->rating, queue_.size());
 }
 
@@ -196,7 +196,7 @@ void MatchService::search_bot(Player who, common::model::Rarity level, SearchMod
 void MatchService::cancel_search(Player who) {
     std::lock_guard lock(mu_);
     // A cancel that crossed GameFound on the way changes nothing.
-    if (queue_.remove(who.pid, who.link.get())) common::log::info(TARGET, "{} cancelled the search", who.pid);
+    if (queue_.remove(who.pid, who.link.get())) common::log::info(kTarget, "{} cancelled the search", who.pid);
 }
 
 void MatchService::schedule_pairing() {
@@ -210,7 +210,7 @@ void MatchService::pair_queue() {
             try {
                 start_match(a, b);
             } catch (const std::exception& e) {
-                common::log::error(TARGET, "A match of {} and {} could not start: {}", a.pid, b.pid, e.what());
+                common::log::error(kTarget, "A match of {} and {} could not start: {}", a.pid, b.pid, e.what());
             }
         }
     }
@@ -256,7 +256,7 @@ void MatchService::start_match(const Seeker& a, const Seeker& b) {
     setup.seed = rng_();
     setup.rules = config_.rules;
     const int64_t now = common::now_ms();
-    common::log::info(TARGET, "Match {} (seed {}): {} ({}) against {} ({})", setup.match_id.text, setup.seed, a.pid,
+    common::log::info(kTarget, "Match {} (seed {}): {} ({}) against {} ({})", setup.match_id.text, setup.seed, a.pid,
                       a.rating, b.pid, b.rating);
     duel::Match engine(book_, setup, now);
     auto match = std::make_shared<RunningMatch>(env(), pool_, std::move(engine), std::move(seats), setup.seed);
@@ -287,7 +287,7 @@ void MatchService::start_bot_match(Player who, const store::ProfileRow& profile,
     std::array<SeatPlayer, 2> seats;
     seats[0] = {profile.id, profile.rating, who.link, std::nullopt, nullptr};
     seats[1] = {bot_id.text, bots::bot_rating(level), {}, level, nullptr};
-    common::log::info(TARGET, "Match {} (seed {}): {} ({}) against {} ({})", setup.match_id.text, setup.seed,
+    common::log::info(kTarget, "Match {} (seed {}): {} ({}) against {} ({})", setup.match_id.text, setup.seed,
                       profile.id, profile.rating, bot_id.text, mode == SearchMode::BattleDeck ? "battle deck" : "random decks");
     duel::Match engine(book_, setup, common::now_ms());
     auto match = std::make_shared<RunningMatch>(env(), pool_, std::move(engine), std::move(seats), setup.seed);
@@ -309,7 +309,7 @@ void MatchService::route(Player who, RunningMatch::Input input) {
     }
     if (!match) {
         // A late move of a match that has just ended, or no match at all.
-        common::log::debug(TARGET, "{} is in no match: ignored", who.pid);
+        common::log::debug(kTarget, "{} is in no match: ignored", who.pid);
         return;
     }
     match->input(who.pid, who.link, std::move(input));

@@ -7,7 +7,7 @@ namespace server::match {
 
 namespace {
 
-constexpr int TIERS = 4;
+constexpr int kTiers = 4;
 
 double score_of(Standing s) {
     switch (s) {
@@ -19,8 +19,8 @@ double score_of(Standing s) {
 }
 
 int draw_tier(int shift, std::mt19937_64& rng) {
-    std::discrete_distribution<int> weights(TIER_WEIGHTS.begin(), TIER_WEIGHTS.end());
-    return std::min(TIERS, weights(rng) + 1 + std::max(0, shift));
+    std::discrete_distribution<int> weights(kTierWeights.begin(), kTierWeights.end());
+    return std::min(kTiers, weights(rng) + 1 + std::max(0, shift));
 }
 
 } // namespace
@@ -42,9 +42,9 @@ size_t items_to_draw(Standing standing, bool played_out, std::mt19937_64& rng) {
 
 std::vector<common::model::CraftItemStack> draw_items(const content::Catalogue& catalogue, size_t count,
                                                       int tier_shift, std::mt19937_64& rng) {
-    std::array<std::vector<const common::model::CraftItem*>, TIERS + 1> by_tier;
+    std::array<std::vector<const common::model::CraftItem*>, kTiers + 1> by_tier;
     for (const auto& item : catalogue.items)
-        by_tier[static_cast<size_t>(std::clamp<int>(item.tier.value, 1, TIERS))].push_back(&item);
+        by_tier[static_cast<size_t>(std::clamp<int>(item.tier.value, 1, kTiers))].push_back(&item);
 
     std::vector<common::model::CraftItemStack> stacks;
     for (size_t i = 0; i < count; ++i) {
@@ -52,7 +52,7 @@ std::vector<common::model::CraftItemStack> draw_items(const content::Catalogue& 
         const std::vector<const common::model::CraftItem*>* pool = nullptr;
         for (int t = wanted; t >= 1 && !pool; --t)
             if (!by_tier[static_cast<size_t>(t)].empty()) pool = &by_tier[static_cast<size_t>(t)];
-        for (int t = wanted + 1; t <= TIERS && !pool; ++t)
+        for (int t = wanted + 1; t <= kTiers && !pool; ++t)
             if (!by_tier[static_cast<size_t>(t)].empty()) pool = &by_tier[static_cast<size_t>(t)];
         if (!pool) return stacks;
         const auto& item = *(*pool)[std::uniform_int_distribution<size_t>(0, pool->size() - 1)(rng)];

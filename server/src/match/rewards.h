@@ -15,8 +15,8 @@ namespace server::match {
 enum class Standing : uint8_t { Won, Lost, Drew };
 
 // Elo's K: how far one match moves a rating.
-inline constexpr int64_t K_BETWEEN_PLAYERS = 32;
-inline constexpr int64_t K_AGAINST_BOT = 16;
+inline constexpr int64_t kEloFactorBetweenPlayers = 32;
+inline constexpr int64_t kEloFactorAgainstBot = 16;
 
 // round(k × (score − expected)), half away from zero, where the expected
 // score is 1 / (1 + 10^((opponent − rating) / 400)); never below −rating, so
@@ -29,9 +29,9 @@ int64_t elo_change(int64_t rating, int64_t opponent, Standing standing, int64_t 
 size_t items_to_draw(Standing standing, bool played_out, std::mt19937_64& rng);
 
 // Tier weights of a drawn item: tiers 1, 2, 3, 4.
-inline constexpr std::array<int, 4> TIER_WEIGHTS = {70, 20, 8, 2};
+inline constexpr std::array<int, 4> kTierWeights = {70, 20, 8, 2};
 
-// `count` items from the catalogue, each of a tier drawn by TIER_WEIGHTS and
+// `count` items from the catalogue, each of a tier drawn by kTierWeights and
 // moved `tier_shift` tiers up (at most tier 4), then uniformly among that
 // tier's items; a tier without items gives the nearest tier below it that
 // has some, else the nearest above. Merged into one stack per type, in order

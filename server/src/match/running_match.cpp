@@ -15,7 +15,7 @@ namespace server::match {
 namespace {
 
 // The rewards draw from a stream of their own, so they never shift the game's.
-constexpr uint64_t REWARD_STREAM = 0x9e3779b97f4a7c15ull;
+constexpr uint64_t kRewardStream = 0x9e3779b97f4a7c15ull;
 
 std::string_view reason_name(duel::EndReason r) {
     switch (r) {
@@ -34,7 +34,7 @@ RunningMatch::RunningMatch(MatchEnv env, net::WorkerPool& pool, duel::Match matc
                            uint64_t seed)
     : env_(std::move(env)), id_(match.state().match_id), pids_{seats[0].pid, seats[1].pid},
       strand_(std::make_shared<net::Strand>(pool)), match_(std::move(match)), seats_(std::move(seats)),
-      rng_(seed ^ REWARD_STREAM) {}
+      rng_(seed ^ kRewardStream) {}
 
 void RunningMatch::add_bot(duel::Seat seat, bots::Bot bot, net::WorkerPool& pool,
                            std::optional<int64_t> opponent_gold, uint64_t seed) {
@@ -89,7 +89,7 @@ void RunningMatch::left(std::shared_ptr<game::OnlinePlayer> who) {
             SeatPlayer& s = self->seats_[seat];
             if (!same_player(s.link, who)) continue;
             s.link.reset();
-            common::log::info(TARGET, "Match {}: {} left", self->id_.text, s.pid);
+            common::log::info(kTarget, "Match {}: {} left", self->id_.text, s.pid);
             const int64_t now = common::now_ms();
             self->match_.player_gone(seat, now);
             self->settle(now);
@@ -112,7 +112,7 @@ void RunningMatch::rejoin(std::string pid, std::shared_ptr<game::OnlinePlayer> l
         self->settle(now);
         if (self->over_) return;
         s.link = link;
-        common::log::info(TARGET, "Match {}: {} is back", self->id_.text, pid);
+        common::log::info(kTarget, "Match {}: {} is back", self->id_.text, pid);
         link->deliver(self->match_.rejoin_packets(*seat, now), false);
     });
 }
@@ -136,7 +136,7 @@ void RunningMatch::refresh_gold() {
         try {
             if (auto profile = env_.players.profile(seats_[seat].pid)) match_.set_gold(seat, profile->gold);
         } catch (const std::exception& e) {
-            common::log::error(TARGET, "Match {}: the gold of {} could not be read: {}", id_.text, seats_[seat].pid,
+            common::log::error(kTarget, "Match {}: the gold of {} could not be read: {}", id_.text, seats_[seat].pid,
                                e.what());
         }
     }
@@ -173,17 +173,17 @@ void RunningMatch::take_stakes(const duel::event::BankFormed& bank, int64_t now)
         auto taken = env_.store.take_stakes(id_.text, stakes, now);
         for (size_t i = 0; i < taken.size(); ++i)
             if (taken[i].amount != bank.stake)
-                common::log::warn(TARGET, "Match {}: {} had only {} of the stake {}", id_.text, stakes[i].pid,
+                common::log::warn(kTarget, "Match {}: {} had only {} of the stake {}", id_.text, stakes[i].pid,
                                   taken[i].amount, bank.stake);
-        common::log::info(TARGET, "Match {}: stakes of {} taken, bank {}", id_.text, bank.stake, bank.bank);
+        common::log::info(kTarget, "Match {}: stakes of {} taken, bank {}", id_.text, bank.stake, bank.bank);
     } catch (const std::exception& e) {
-        common::log::error(TARGET, "Match {}: the stakes could not be taken: {}", id_.text, e.what());
+        common::log::error(kTarget, "Match {}: the stakes could not be taken: {}", id_.text, e.what());
     }
 }
 
 void RunningMatch::record_result(duel::Output& out, const duel::Outcome& outcome, int64_t now) {
     const auto points = outcome.round_points;
-    common::log::info(TARGET, "Match {} over ({}): {} {}-{} {}, {}", id_.text, reason_name(outcome.reason), pids_[0],
+    common::log::info(kTarget, "Match {} over ({}): {} {}-{} {}, {}", id_.text, reason_name(outcome.reason), pids_[0],
                       points[0], points[1], pids_[1],
                       outcome.winner ? "won by " + pids_[*outcome.winner] : std::string("a draw"));
     // A match that never started changes nothing for anyone.
@@ -203,7 +203,7 @@ void RunningMatch::record_result(duel::Output& out, const duel::Outcome& outcome
         r.pid = seats_[seat].pid;
         r.gold = outcome.gold[seat];
         r.rating_change =
-            elo_change(seats_[seat].rating, seats_[other].rating, standing, bot ? K_AGAINST_BOT : K_BETWEEN_PLAYERS);
+            elo_change(seats_[seat].rating, seats_[other].rating, standing, bot ? kEloFactorAgainstBot : kEloFactorBetweenPlayers);
         r.won = standing == Standing::Won;
         r.lost = standing == Standing::Lost;
         const size_t count = items_to_draw(standing, outcome.reason == duel::EndReason::Rounds, rng_);
@@ -218,7 +218,7 @@ void RunningMatch::record_result(duel::Output& out, const duel::Outcome& outcome
     } catch (const std::exception& e) {
         // Nothing was paid: say so rather than show a reward nobody has. The
         // stakes stay recorded and go back at the next start.
-        common::log::error(TARGET, "Match {}: the result could not be stored: {}", id_.text, e.what());
+        common::log::error(kTarget, "Match {}: the result could not be stored: {}", id_.text, e.what());
         for (auto& packets : out.packets)
             for (auto& p : packets)
                 if (auto* f = std::get_if<common::protocol::packet::GameFinished>(&p.base())) f->msg.gold = 0;

@@ -13,7 +13,7 @@
 namespace server::net {
 
 namespace {
-constexpr int MAX_IOV = 16;
+constexpr int kMaxIov = 16;
 }
 
 Connection::Connection(uint64_t id, int fd, std::string peer, NetLoop& loop, const ConnectionLimits& limits)
@@ -72,10 +72,10 @@ void Connection::set_want_out_locked(bool on) {
 // Writes as much of the queue as the socket takes.
 void Connection::flush_locked() {
     while (!queue_.empty() && fd_ >= 0) {
-        iovec iov[MAX_IOV];
+        iovec iov[kMaxIov];
         int n = 0;
         size_t offset = head_offset_;
-        for (auto it = queue_.begin(); it != queue_.end() && n < MAX_IOV; ++it, offset = 0) {
+        for (auto it = queue_.begin(); it != queue_.end() && n < kMaxIov; ++it, offset = 0) {
             iov[n].iov_base = const_cast<uint8_t*>((*it)->data() + offset);
             iov[n].iov_len = (*it)->size() - offset;
             ++n;

@@ -21,14 +21,14 @@ namespace server::net {
 
 namespace {
 
-constexpr std::string_view TARGET = "server::net";
-constexpr uint64_t LISTEN_TAG = 1;
-constexpr uint64_t WAKE_TAG = 2;
-constexpr size_t READ_CHUNK = 64 * 1024;
+constexpr std::string_view kTarget = "server::net";
+constexpr uint64_t kListenTag = 1;
+constexpr uint64_t kWakeTag = 2;
+constexpr size_t kReadChunk = 64 * 1024;
 // Reads per readiness event: a busy client yields to the others after this.
-constexpr int READS_PER_EVENT = 4;
-constexpr auto SWEEP_PERIOD = std::chrono::seconds(1);
-constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(200);
+constexpr int kReadsPerEvent = 4;
+constexpr auto kSweepPeriod = std::chrono::seconds(1);
+constexpr auto kAcceptPause = std::chrono::milliseconds(200);
 
 } // namespace
 
@@ -39,9 +39,9 @@ NetLoop::NetLoop(int listen_fd, ConnectionLimits limits, HandlerFactory factory)
     if (epoll_fd_ < 0 || wake_fd_ < 0) throw std::system_error(errno, std::system_category(), "epoll");
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.u64 = WAKE_TAG;
+    ev.data.u64 = kWakeTag;
     ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &ev);
-    ev.data.u64 = LISTEN_TAG;
+    ev.data.u64 = kListenTag;
     ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &ev);
 }
 
@@ -78,20 +78,20 @@ void NetLoop::watch_output(int fd, uint64_t id, bool on) {
 
 void NetLoop::run() {
     std::vector<epoll_event> events(256);
-    auto next_sweep = Clock::now() + SWEEP_PERIOD;
+    auto next_sweep = Clock::now() + kSweepPeriod;
     while (!stopping_.load()) {
         int n = ::epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), 250);
         if (n < 0 && errno != EINTR) {
-            common::log::error(TARGET, "epoll_wait failed: {}", std::strerror(errno));
+            common::log::error(kTarget, "epoll_wait failed: {}", std::strerror(errno));
             break;
         }
         for (int i = 0; i < n; ++i) {
             uint64_t tag = events[i].data.u64;
-            if (tag == LISTEN_TAG) {
+            if (tag == kListenTag) {
                 accept_clients();
                 continue;
             }
-            if (tag == WAKE_TAG) {
+            if (tag == kWakeTag) {
                 uint64_t value;
                 [[maybe_unused]] ssize_t r = ::read(wake_fd_, &value, sizeof value);
                 continue;
@@ -107,7 +107,7 @@ void NetLoop::run() {
         auto now = Clock::now();
         if (now >= next_sweep) {
             sweep(now);
-            next_sweep = now + SWEEP_PERIOD;
+            next_sweep = now + kSweepPeriod;
         }
         if (!accepting_ && now >= resume_accept_) set_accepting(true);
     }
@@ -119,7 +119,7 @@ void NetLoop::set_accepting(bool on) {
     accepting_ = on;
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.u64 = LISTEN_TAG;
+    ev.data.u64 = kListenTag;
     ::epoll_ctl(epoll_fd_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, listen_fd_, &ev);
 }
 
@@ -132,15 +132,15 @@ void NetLoop::accept_clients() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // Out of descriptors: stop accepting for a moment instead of spinning.
-                common::log::error(TARGET, "Cannot accept: {}", std::strerror(errno));
+                common::log::error(kTarget, "Cannot accept: {}", std::strerror(errno));
                 set_accepting(false);
-                resume_accept_ = Clock::now() + ACCEPT_PAUSE;
+                resume_accept_ = Clock::now() + kAcceptPause;
             }
             return;
         }
         std::string peer = address_text(reinterpret_cast<sockaddr*>(&ss));
         if (conns_.size() >= limits_.max_connections) {
-            common::log::warn(TARGET, "Refused {}: {} connections already", peer, conns_.size());
+            common::log::warn(kTarget, "Refused {}: {} connections already", peer, conns_.size());
             ::close(fd);
             continue;
         }
@@ -152,20 +152,20 @@ void NetLoop::accept_clients() {
         ev.events = EPOLLIN | EPOLLRDHUP;
         ev.data.u64 = id;
         if (::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
-            common::log::error(TARGET, "Cannot watch {}: {}", c->peer(), std::strerror(errno));
+            common::log::error(kTarget, "Cannot watch {}: {}", c->peer(), std::strerror(errno));
             ::close(fd);
             continue;
         }
         conns_.emplace(id, c);
         count_.store(conns_.size(), std::memory_order_relaxed);
-        common::log::info(TARGET, "Accepted {}", c->peer());
+        common::log::info(kTarget, "Accepted {}", c->peer());
         c->handler_ = factory_(c);
     }
 }
 
 void NetLoop::on_readable(const std::shared_ptr<Connection>& c) {
-    uint8_t buf[READ_CHUNK];
-    for (int i = 0; i < READS_PER_EVENT; ++i) {
+    uint8_t buf[kReadChunk];
+    for (int i = 0; i < kReadsPerEvent; ++i) {
         ssize_t n = ::recv(c->fd_, buf, sizeof buf, 0);
         if (n > 0) {
             c->last_read_ = Clock::now();
@@ -210,10 +210,10 @@ bool NetLoop::drain_frames(Connection& c) {
             return false;
         }
         if (common::log::enabled(common::log::Level::Debug)) {
-            if (next.length <= common::protocol::LOGGED_FRAME_LIMIT)
-                common::log::debug(TARGET, "{} << {}", c.peer(), common::form::debug_string(decoded.packets));
+            if (next.length <= common::protocol::kLoggedFrameLimit)
+                common::log::debug(kTarget, "{} << {}", c.peer(), common::form::debug_string(decoded.packets));
             else
-                common::log::debug(TARGET, "{} << {}b", c.peer(), next.length);
+                common::log::debug(kTarget, "{} << {}b", c.peer(), next.length);
         }
         for (auto& p : decoded.packets) {
             if (!c.is_open()) return false;
@@ -244,7 +244,7 @@ void NetLoop::close_now(std::shared_ptr<Connection> c, std::string_view reason) 
         ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
         ::close(fd);
     }
-    common::log::info(TARGET, "Closed {}: {}", c->peer(), why);
+    common::log::info(kTarget, "Closed {}: {}", c->peer(), why);
     conns_.erase(c->id());
     count_.store(conns_.size(), std::memory_order_relaxed);
     if (auto handler = std::move(c->handler_)) handler->on_closed();

@@ -5,7 +5,7 @@ namespace server::net {
 namespace {
 // A strand gives its worker back after this many tasks, so one busy client
 // cannot keep a worker to itself.
-constexpr int STRAND_BATCH = 16;
+constexpr int kStrandBatch = 16;
 } // namespace
 
 WorkerPool::WorkerPool(size_t threads) {
@@ -91,7 +91,7 @@ void Strand::schedule_locked() {
 }
 
 void Strand::run_some() {
-    for (int i = 0; i < STRAND_BATCH; ++i) {
+    for (int i = 0; i < kStrandBatch; ++i) {
         std::function<void()> task;
         {
             std::lock_guard lock(mu_);

@@ -11,7 +11,7 @@ std::string_view place_column(Place place) { return place == Place::Deck ? "deck
 std::string_view rarity_column(Rarity rarity) { return common::reflect::enum_name(rarity); }
 
 std::optional<Rarity> parse_rarity(std::string_view text) {
-    for (Rarity r : common::model::ALL_RARITIES)
+    for (Rarity r : common::model::kAllRarities)
         if (common::reflect::enum_name(r) == text) return r;
     return std::nullopt;
 }

@@ -10,7 +10,7 @@ namespace {
 
 namespace entry = common::model::market_entry;
 
-constexpr std::string_view LOT_COLUMNS = "id, seller, seller_name, kind, ty, rarity, q, good_name, price, expires";
+constexpr std::string_view kLotColumns = "id, seller, seller_name, kind, ty, rarity, q, good_name, price, expires";
 
 Lot read_lot(const Statement& st) {
     Lot lot;
@@ -79,11 +79,11 @@ uint64_t active_count_locked(Database& db) {
 
 // A page deeper than this looks at the count first: skipping index entries
 // costs time in proportion to how many.
-constexpr uint64_t DEEP_OFFSET = 5000;
+constexpr uint64_t kDeepOffset = 5000;
 // A search matching at most this many lots fetches them by name and sorts
 // them; one matching more walks the page's order, where matches are then
 // frequent enough to fill a page soon.
-constexpr int64_t FEW_MATCHES = 2000;
+constexpr int64_t kFewMatches = 2000;
 
 std::string placeholders(size_t first, size_t n) {
     std::string out;
@@ -167,7 +167,7 @@ BuyResult MarketStore::buy(const BuyRequest& r) {
     Transaction tx(db_);
     BuyResult result;
     {
-        auto st = db_.prepare(std::string("SELECT ").append(LOT_COLUMNS).append(
+        auto st = db_.prepare(std::string("SELECT ").append(kLotColumns).append(
             " FROM market_lots WHERE id = ?1 AND state = 'active'"));
         st.bind_all(r.lot_id);
         if (!st.step()) return result; // NoGood
@@ -208,7 +208,7 @@ std::vector<Lot> MarketStore::page(const PageQuery& q) {
     SortDirection dir = q.dir;
     uint64_t offset = q.offset, limit = q.limit;
     bool from_the_end = false;
-    if (!q.search && offset > DEEP_OFFSET) {
+    if (!q.search && offset > kDeepOffset) {
         uint64_t n = active_count_locked(db_);
         if (offset >= n) return {};
         if (offset > n / 2) {
@@ -221,8 +221,8 @@ std::vector<Lot> MarketStore::page(const PageQuery& q) {
         }
     }
     bool by_name = q.search && !q.search->goods.empty() &&
-                   count_goods_capped(db_, q.search->goods, FEW_MATCHES + 1) <= FEW_MATCHES;
-    std::string sql = std::string("SELECT ").append(LOT_COLUMNS).append(" FROM market_lots WHERE state = 'active'");
+                   count_goods_capped(db_, q.search->goods, kFewMatches + 1) <= kFewMatches;
+    std::string sql = std::string("SELECT ").append(kLotColumns).append(" FROM market_lots WHERE state = 'active'");
     if (by_name) sql.append(" AND good_key IN (").append(placeholders(3, q.search->goods.size())).append(")");
     else if (q.search) sql += " AND good_key LIKE ?3 ESCAPE '\\'";
     sql.append(" ORDER BY ").append(order_by(q.sort, dir)).append(" LIMIT ?1 OFFSET ?2");
@@ -259,7 +259,7 @@ std::vector<Lot> MarketStore::expire_due(int64_t now, size_t limit) {
     Transaction tx(db_);
     std::vector<Lot> due;
     {
-        auto st = db_.prepare(std::string("SELECT ").append(LOT_COLUMNS).append(
+        auto st = db_.prepare(std::string("SELECT ").append(kLotColumns).append(
             " FROM market_lots WHERE state = 'active' AND expires <= ?1 ORDER BY expires, id LIMIT ?2"));
         st.bind_all(now, rows::as_count(limit));
         while (st.step()) due.push_back(read_lot(st));

@@ -12,7 +12,7 @@ namespace {
 
 // Step N turns version N into version N + 1. Never edit a released step:
 // add one.
-constexpr std::array<const char*, 3> STEPS = {
+constexpr std::array<const char*, 3> kSteps = {
     R"sql(
 CREATE TABLE accounts (
     id       TEXT PRIMARY KEY,
@@ -102,7 +102,7 @@ CREATE TABLE match_stakes (
 
 } // namespace
 
-int latest_schema_version() { return static_cast<int>(STEPS.size()); }
+int latest_schema_version() { return static_cast<int>(kSteps.size()); }
 
 int schema_version(Database& db) {
     db.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -119,7 +119,7 @@ void migrate(Database& db) {
                          0);
     for (; version < latest_schema_version(); ++version) {
         Transaction tx(db);
-        db.exec(STEPS[static_cast<size_t>(version)]);
+        db.exec(kSteps[static_cast<size_t>(version)]);
         db.exec("DELETE FROM schema_version");
         db.prepare("INSERT INTO schema_version (version) VALUES (?1)").bind_all(int64_t{version + 1}).run();
         tx.commit();

@@ -21,11 +21,11 @@ const std::shared_ptr<const duel::CardBook>& shipped_book() {
 std::vector<Card> random_deck(const content::Catalogue& catalogue, Rarity rarity, duel::Rng& rng, bool hero) {
     std::vector<const Card*> plain, heroes;
     for (const Card& c : catalogue.cards) {
-        if (!c.listed || c.ty == common::model::PENALTY_CARD_TYPE) continue;
+        if (!c.listed || c.ty == common::model::kPenaltyCardType) continue;
         (c.kinds.contains(common::model::CardKind::Hero) ? heroes : plain).push_back(&c);
     }
     std::vector<Card> deck;
-    for (size_t i = 0; i < content::DECK_SIZE; ++i) {
+    for (size_t i = 0; i < content::kDeckSize; ++i) {
         deck.push_back(*plain[rng.below(static_cast<uint32_t>(plain.size()))]);
         deck.back().rarity = rarity;
     }

@@ -18,9 +18,9 @@ using testing::shipped_catalogue;
 namespace packet = common::protocol::packet;
 namespace incoming = common::protocol::incoming;
 
-constexpr uint32_t SEARCH = 24; // play-outs per move: enough to search, cheap under the sanitizers
+constexpr uint32_t kSearch = 24; // play-outs per move: enough to search, cheap under the sanitizers
 
-Budget small_budget(Rarity level) { return level >= Rarity::Epic ? Budget::of_iterations(SEARCH) : Budget{}; }
+Budget small_budget(Rarity level) { return level >= Rarity::Epic ? Budget::of_iterations(kSearch) : Budget{}; }
 
 void feed(Bot& bot, duel::Match& match, duel::Seat seat, std::vector<Packet>* other = nullptr) {
     duel::Output out = match.take_output();
@@ -42,15 +42,15 @@ TEST(Bot, BidsOnceThenMovesOnlyOnItsTurn) {
     duel::Match match(book, setup, now);
     Bot bot(Rarity::Legendary, me, 9, book);
     EXPECT_EQ(bot.pending(), Pending::None);
-    EXPECT_EQ(bot.act(Budget::of_iterations(SEARCH)), std::nullopt);
+    EXPECT_EQ(bot.act(Budget::of_iterations(kSearch)), std::nullopt);
 
     feed(bot, match, 1);
     ASSERT_EQ(bot.pending(), Pending::Bid);
-    const std::optional<Packet> bid = bot.act(Budget::of_iterations(SEARCH), 120);
+    const std::optional<Packet> bid = bot.act(Budget::of_iterations(kSearch), 120);
     ASSERT_TRUE(bid);
     EXPECT_EQ(*bid, Packet(packet::GamePlayerPlaceBid{{Id::of("m-turns"), 100}}));
     EXPECT_EQ(bot.pending(), Pending::None);
-    EXPECT_EQ(bot.act(Budget::of_iterations(SEARCH), 120), std::nullopt);
+    EXPECT_EQ(bot.act(Budget::of_iterations(kSearch), 120), std::nullopt);
 
     match.bid(1, Id::of("m-turns"), 100, now);
     match.bid(0, Id::of("m-turns"), 10, now);
@@ -58,25 +58,25 @@ TEST(Bot, BidsOnceThenMovesOnlyOnItsTurn) {
     feed(bot, match, 1, &human);
     // The higher bidder moves second: the human opens.
     EXPECT_EQ(bot.pending(), Pending::None);
-    EXPECT_EQ(bot.act(Budget::of_iterations(SEARCH)), std::nullopt);
+    EXPECT_EQ(bot.act(Budget::of_iterations(kSearch)), std::nullopt);
 
     const Id card = match.card_id(match.state().side(0).hand.front());
     match.play(0, Id::of("m-turns"), incoming::Card{card}, now += 10);
     feed(bot, match, 1);
     ASSERT_EQ(bot.pending(), Pending::Move);
-    const std::optional<Packet> move = bot.act(Budget::of_iterations(SEARCH));
+    const std::optional<Packet> move = bot.act(Budget::of_iterations(kSearch));
     ASSERT_TRUE(move);
     EXPECT_TRUE(std::holds_alternative<packet::GamePlayCard>(move->base()) ||
                 std::holds_alternative<packet::GamePlayPass>(move->base()));
     // Sent is sent: no second move before the match answers.
     EXPECT_EQ(bot.pending(), Pending::None);
-    EXPECT_EQ(bot.act(Budget::of_iterations(SEARCH)), std::nullopt);
+    EXPECT_EQ(bot.act(Budget::of_iterations(kSearch)), std::nullopt);
 }
 
 // Every ordered pair of levels, decks of every rarity, some without a hero:
 // nothing the referee refuses, nothing a view finds wrong, no time-outs.
 TEST(Bot, EveryLevelPlaysOnlyLegalMovesToTheEnd) {
-    const auto& levels = common::model::ALL_RARITIES;
+    const auto& levels = common::model::kAllRarities;
     uint64_t seed = 40;
     int matches = 0;
     for (Rarity a : levels) {
@@ -104,8 +104,8 @@ TEST(Bot, SameSeedAndIterationsPlayTheSameMatch) {
     auto run = [](uint64_t epic_seed) {
         duel::Rng deal(77);
         std::array<Contender, 2> seats;
-        seats[0] = {Rarity::Epic, random_deck(shipped_catalogue(), Rarity::Rare, deal), epic_seed, Budget::of_iterations(SEARCH)};
-        seats[1] = {Rarity::Legendary, random_deck(shipped_catalogue(), Rarity::Rare, deal), 8, Budget::of_iterations(SEARCH)};
+        seats[0] = {Rarity::Epic, random_deck(shipped_catalogue(), Rarity::Rare, deal), epic_seed, Budget::of_iterations(kSearch)};
+        seats[1] = {Rarity::Legendary, random_deck(shipped_catalogue(), Rarity::Rare, deal), 8, Budget::of_iterations(kSearch)};
         return play_bot_match(std::move(seats), 77);
     };
     const testing::BotMatchReport first = run(7);
@@ -136,7 +136,7 @@ TEST(Bot, DecidesTheSameWhateverTheOpponentHides) {
         }
         return sent;
     };
-    for (Rarity level : common::model::ALL_RARITIES) {
+    for (Rarity level : common::model::kAllRarities) {
         EXPECT_EQ(decide(level, {"Sheep", "Sheep", "Sheep"}, {"Sheep", "Sheep"}),
                   decide(level, {"Troll", "Robber", "Counter"}, {"Trap", "Troll"}))
             << "level " << static_cast<int>(level);

@@ -45,12 +45,12 @@ duel::Position decisive(duel::Position p) {
     return p;
 }
 
-const Rarity THINKING[] = {Rarity::Rare, Rarity::Epic, Rarity::Legendary};
+const Rarity kThinking[] = {Rarity::Rare, Rarity::Epic, Rarity::Legendary};
 
 TEST(BotDecisions, ALeaderPassesOnceTheOpponentHasPassed) {
     // A: Brute 4 attack against B's Plain debuff 1 = 3; B: 3 - 1 = 2.
     const auto p = table({.a_hand = {"Troll", "Plain"}, .a_row = {"Brute"}, .b_hand = {"Plain"}, .b_row = {"Plain"}}, true);
-    for (Rarity level : common::model::ALL_RARITIES) EXPECT_EQ(decision(level, p), "pass") << static_cast<int>(level);
+    for (Rarity level : common::model::kAllRarities) EXPECT_EQ(decision(level, p), "pass") << static_cast<int>(level);
 }
 
 TEST(BotDecisions, NormalNeverPassesWhileItHoldsCardsAndDoesNotLead) {
@@ -72,19 +72,19 @@ TEST(BotDecisions, RareSpendsItsWeakestCardWhileTheRoundIsOpen) {
 TEST(BotDecisions, TheCheapestCardThatWinsOnceTheOpponentHasPassed) {
     // A trails 4 (-1 against 3): Brute (5) wins by one; Troll wins too, at twice the cost.
     const auto p = table({.a_hand = {"Sheep", "Troll", "Plain", "Brute"}, .b_hand = {"Elf"}, .b_row = {"Plain"}}, true);
-    for (Rarity level : THINKING) EXPECT_EQ(decision(level, p), "ah4") << static_cast<int>(level);
+    for (Rarity level : kThinking) EXPECT_EQ(decision(level, p), "ah4") << static_cast<int>(level);
 }
 
 TEST(BotDecisions, GivesUpARoundThatCostsMoreThanTwoCardsUnlessItDecidesTheMatch) {
     // A trails 9 (-2 against 7) after B passed: Brute 5 + Plain 4 fall one short, all three would do.
     const TableSpec spec{.a_hand = {"Plain", "Brute", "Elf"}, .b_hand = {"Elf"}, .b_row = {"Brute", "Plain"}};
-    for (Rarity level : THINKING) {
+    for (Rarity level : kThinking) {
         EXPECT_EQ(decision(level, table(spec, true)), "pass") << static_cast<int>(level);
         EXPECT_NE(decision(level, decisive(table(spec, true))), "pass") << static_cast<int>(level);
     }
     // Out of reach even for a draw: passing keeps the cards.
     const auto hopeless = decisive(table({.a_hand = {"Sheep", "Elf"}, .b_row = {"Troll", "Troll"}}, true));
-    for (Rarity level : THINKING) EXPECT_EQ(decision(level, hopeless), "pass") << static_cast<int>(level);
+    for (Rarity level : kThinking) EXPECT_EQ(decision(level, hopeless), "pass") << static_cast<int>(level);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 TEST(BotProfile, IdsAreOutsideThePlayerIdRuleAndDistinct) {
     const std::regex player_id("[A-Za-z0-9._-]{3,32}");
     std::set<Id> seen;
-    for (Rarity level : common::model::ALL_RARITIES) {
+    for (Rarity level : common::model::kAllRarities) {
         for (uint64_t serial : {uint64_t{0}, uint64_t{1}, uint64_t{99'999'999'999}}) {
             const Id id = bot_id(level, serial);
             EXPECT_FALSE(std::regex_match(id.text, player_id)) << id.text;

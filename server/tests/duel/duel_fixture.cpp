@@ -70,7 +70,7 @@ PositionCard spec_card(const CardBook& book, const std::string& spec, std::strin
         name.resize(colon);
     }
     TypeIx t = book.find(name);
-    if (t == NO_TYPE) throw std::invalid_argument("no card " + name);
+    if (t == kNoType) throw std::invalid_argument("no card " + name);
     Card card = book.type(t).proto;
     card.rarity = rarity;
     card.attack_bonus = bonus;

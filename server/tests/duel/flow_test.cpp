@@ -31,7 +31,7 @@ std::vector<Card> deck_of(const CardBook& book, std::vector<std::string> specs) 
     return deck;
 }
 
-const Id MATCH = Id::of("m1");
+const Id kMatch = Id::of("m1");
 
 // A match between A and B with the test book, both mirrors fed after every step.
 struct Duel {
@@ -44,7 +44,7 @@ struct Duel {
     static MatchSetup setup(const CardBook& book, std::optional<int64_t> gold_a, std::optional<int64_t> gold_b,
                             std::vector<std::string> deck_a, std::vector<std::string> deck_b, Rules rules) {
         MatchSetup s;
-        s.match_id = MATCH;
+        s.match_id = kMatch;
         s.seed = 7;
         s.rules = rules;
         s.players[0] = {{A, "Ann", 1000, 0, 0, 0}, deck_of(book, std::move(deck_a)), gold_a};
@@ -66,18 +66,18 @@ struct Duel {
         return out;
     }
     Output& bids(int64_t a, int64_t b) {
-        m.bid(0, MATCH, a, now);
-        m.bid(1, MATCH, b, now);
+        m.bid(0, kMatch, a, now);
+        m.bid(1, kMatch, b, now);
         return step();
     }
     Seat mover() const { return m.state().mover; }
     const Id& hand_card(Seat seat, size_t i = 0) const { return m.card_id(m.state().side(seat).hand.at(i)); }
     Output& play(Seat seat, size_t i = 0) {
-        m.play(seat, MATCH, incoming::Card{hand_card(seat, i)}, ++now);
+        m.play(seat, kMatch, incoming::Card{hand_card(seat, i)}, ++now);
         return step();
     }
     Output& pass(Seat seat) {
-        m.pass(seat, MATCH, ++now);
+        m.pass(seat, kMatch, ++now);
         return step();
     }
     Output& time_out() {
@@ -93,17 +93,17 @@ TEST(MatchFlowTest, BidsFormTheBankAndTheLowerBidderOpens) {
     Duel d(1000, 1000, deck_a);
     EXPECT_THAT(names(d.out.packets[0]), ElementsAre("GameFound"));
     const auto found = all_of<packet::GameFound>(d.out.packets[1]).at(0).msg;
-    EXPECT_EQ(found.id, MATCH);
+    EXPECT_EQ(found.id, kMatch);
     EXPECT_EQ(found.profiles.size(), 2u);
     EXPECT_EQ(found.bid_timeout, 20);
     EXPECT_EQ(d.m.next_deadline(), d.now + 20'000);
 
-    d.m.bid(0, MATCH, 100, d.now);
+    d.m.bid(0, kMatch, 100, d.now);
     d.step();
     EXPECT_TRUE(d.out.packets[0].empty()); // never to the bidder
     EXPECT_THAT(names(d.out.packets[1]), ElementsAre("GameEnemyPlacedBid"));
 
-    d.m.bid(1, MATCH, 50, d.now);
+    d.m.bid(1, kMatch, 50, d.now);
     d.step();
     ASSERT_EQ(d.out.events.size(), 1u);
     const auto& formed = std::get<event::BankFormed>(d.out.events[0]);
@@ -138,7 +138,7 @@ TEST(MatchFlowTest, BidsFormTheBankAndTheLowerBidderOpens) {
 
 TEST(MatchFlowTest, BidTimeOutFillsMissingBidsWithTheLowest) {
     Duel d;
-    d.m.bid(1, MATCH, 500, d.now);
+    d.m.bid(1, kMatch, 500, d.now);
     d.step();
     d.time_out();
     EXPECT_EQ(d.m.state().stake, 10);
@@ -156,11 +156,11 @@ TEST(MatchFlowTest, RefusedBidsChangeNothing) {
         const char* reason;
     };
     const Case cases[] = {
-        {"off the list", {}, MATCH, 30, "That bid is not on the list"},
-        {"above the gold", {}, MATCH, 2000, "You do not have that much gold"},
+        {"off the list", {}, kMatch, 30, "That bid is not on the list"},
+        {"above the gold", {}, kMatch, 2000, "You do not have that much gold"},
         {"another match", {}, Id::of("m0"), 10, "That is not your current match"},
-        {"a second bid", [](Duel& d) { d.m.bid(0, MATCH, 10, d.now); }, MATCH, 20, "Your bid is already placed"},
-        {"after the bids closed", [](Duel& d) { d.bids(10, 10); }, MATCH, 20, "The bids are closed"},
+        {"a second bid", [](Duel& d) { d.m.bid(0, kMatch, 10, d.now); }, kMatch, 20, "Your bid is already placed"},
+        {"after the bids closed", [](Duel& d) { d.bids(10, 10); }, kMatch, 20, "The bids are closed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,9 +197,9 @@ TEST(MatchFlowTest, APlayerWithoutTheLowestBidEndsTheMatchBeforeItStarts) {
 
 TEST(MatchFlowTest, TheStakeNeverExceedsWhatAHumanStillHas) {
     Duel d(1000, std::nullopt);
-    d.m.bid(0, MATCH, 500, d.now);
+    d.m.bid(0, kMatch, 500, d.now);
     d.m.set_gold(0, 120);
-    d.m.bid(1, MATCH, 1000, d.now);
+    d.m.bid(1, kMatch, 1000, d.now);
     d.step();
     EXPECT_EQ(d.m.state().stake, 120);
     EXPECT_EQ(d.m.state().bank, 240);
@@ -216,15 +216,15 @@ TEST(MatchFlowTest, RefusedPlaysChangeNothingAndSendTheCardBack) {
     };
     // After the bids A (seat 0) is to move: it bid less.
     const Case cases[] = {
-        {"out of turn", 1, [](Duel& d) { return incoming::Card{d.hand_card(1)}; }, MATCH, "It is not your turn",
+        {"out of turn", 1, [](Duel& d) { return incoming::Card{d.hand_card(1)}; }, kMatch, "It is not your turn",
          "move bh Hand(B)"},
-        {"a card of the other player", 0, [](Duel& d) { return incoming::Card{d.hand_card(1)}; }, MATCH,
+        {"a card of the other player", 0, [](Duel& d) { return incoming::Card{d.hand_card(1)}; }, kMatch,
          "You do not hold that card", ""},
         {"another match", 0, [](Duel& d) { return incoming::Card{d.hand_card(0)}; }, Id::of("m0"),
          "That is not your current match", "move ah Hand(A)"},
-        {"the penalty card", 0, [](Duel&) { return incoming::PenaltyCard{}; }, MATCH,
+        {"the penalty card", 0, [](Duel&) { return incoming::PenaltyCard{}; }, kMatch,
          "The Penalty card is only played by the server", nullptr},
-        {"a hero it does not have", 0, [](Duel&) { return incoming::HeroCard{Id::of("nohero")}; }, MATCH,
+        {"a hero it does not have", 0, [](Duel&) { return incoming::HeroCard{Id::of("nohero")}; }, kMatch,
          "That is not your hero", nullptr},
     };
     for (const Case& c : cases) {
@@ -279,7 +279,7 @@ TEST(MatchFlowTest, PassesEndTheRoundAndTheWinnerOpensTheNext) {
     EXPECT_EQ(d.m.next_deadline(), d.now + 3'000);
     EXPECT_MIRRORS_AGREE(d.views, d.m);
 
-    d.m.play(0, MATCH, incoming::Card{d.hand_card(0)}, ++d.now); // during the pause
+    d.m.play(0, kMatch, incoming::Card{d.hand_card(0)}, ++d.now); // during the pause
     d.step();
     EXPECT_EQ(std::get<packet::ServerTitleMessage>(d.out.packets[0][0].base()).text, "The round is over");
 
@@ -308,8 +308,8 @@ TEST(MatchFlowTest, PassesEndTheRoundAndTheWinnerOpensTheNext) {
     EXPECT_EQ(std::get<packet::GameFinished>(d.out.packets[0].back().base()).msg.gold, 0);
 
     // Nothing more, whatever arrives.
-    d.m.pass(1, MATCH, ++d.now);
-    d.m.chat(0, MATCH, "gg", ++d.now);
+    d.m.pass(1, kMatch, ++d.now);
+    d.m.chat(0, kMatch, "gg", ++d.now);
     d.m.surrender(0, ++d.now);
     d.m.advance(d.now + 1'000'000);
     EXPECT_TRUE(d.m.take_output().empty());
@@ -360,7 +360,7 @@ TEST(MatchFlowTest, APlayHeardAfterTheDeadlineIsTooLate) {
     d.bids(10, 20);
     const Id card = d.hand_card(0);
     d.now = *d.m.next_deadline() + 5;
-    d.m.play(0, MATCH, incoming::Card{card}, d.now);
+    d.m.play(0, kMatch, incoming::Card{card}, d.now);
     d.step();
     // The time-out came first: a penalty for A, and the late card goes back to A's hand.
     EXPECT_EQ(mutations_of(d.out.packets[0]), "spawn new Penalty Row(A) from Void | move new Hand(A)");
@@ -378,15 +378,15 @@ TEST(MatchFlowTest, TheHeroEntersAsANewCardOnceAndIsLostWhenPlayedOutOfTurn) {
         Duel d(1000, 1000, deck, deck);
         d.bids(10, 20);
         const Id hero = d.m.card_id(*d.m.state().side(0).hero);
-        d.m.play(0, MATCH, incoming::HeroCard{hero}, ++d.now);
-        d.views[0].sent(packet::GamePlayCard{MATCH, incoming::HeroCard{hero}});
+        d.m.play(0, kMatch, incoming::HeroCard{hero}, ++d.now);
+        d.views[0].sent(packet::GamePlayCard{kMatch, incoming::HeroCard{hero}});
         d.step();
         EXPECT_EQ(mutations_of(d.out.packets[1]), "spawn new Sage Row(A) from Hand(A)");
         EXPECT_EQ(d.m.state().side(0).hero_state, HeroState::Played);
         EXPECT_EQ(d.m.score(0), 5);
         EXPECT_MIRRORS_AGREE(d.views, d.m);
         d.play(1);
-        d.m.play(0, MATCH, incoming::HeroCard{hero}, ++d.now);
+        d.m.play(0, kMatch, incoming::HeroCard{hero}, ++d.now);
         d.step();
         EXPECT_EQ(std::get<packet::ServerTitleMessage>(d.out.packets[0][0].base()).text,
                   "Your hero has already been played");
@@ -395,8 +395,8 @@ TEST(MatchFlowTest, TheHeroEntersAsANewCardOnceAndIsLostWhenPlayedOutOfTurn) {
         Duel d(1000, 1000, deck, deck);
         d.bids(10, 20);
         const Id hero = d.m.card_id(*d.m.state().side(1).hero);
-        d.m.play(1, MATCH, incoming::HeroCard{hero}, ++d.now);
-        d.views[1].sent(packet::GamePlayCard{MATCH, incoming::HeroCard{hero}});
+        d.m.play(1, kMatch, incoming::HeroCard{hero}, ++d.now);
+        d.views[1].sent(packet::GamePlayCard{kMatch, incoming::HeroCard{hero}});
         d.step();
         // The client emptied its slot when it sent the hero: the server follows.
         EXPECT_EQ(d.m.state().side(1).hero_state, HeroState::Lost);
@@ -428,11 +428,11 @@ TEST(MatchFlowTest, SurrenderEndsTheMatchAtOnceForTheOtherPlayer) {
 TEST(MatchFlowTest, ChatIsEchoedToBothCleanedAndRateLimited) {
     Duel d;
     d.bids(10, 10);
-    d.m.chat(0, MATCH, "hello\x01 there", d.now);
+    d.m.chat(0, kMatch, "hello\x01 there", d.now);
     d.step();
     for (Seat seat : {Seat{0}, Seat{1}}) {
         const auto line = all_of<packet::Chat>(d.out.packets[seat]).at(0);
-        EXPECT_EQ(line.game, MATCH);
+        EXPECT_EQ(line.game, kMatch);
         EXPECT_EQ(line.message.pid, A); // the sender, whatever a client claims
         EXPECT_EQ(line.message.ts, d.now);
         EXPECT_EQ(line.message.text, "hello there");
@@ -448,18 +448,18 @@ TEST(MatchFlowTest, ChatIsEchoedToBothCleanedAndRateLimited) {
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        d.m.chat(0, MATCH, c.text, d.now);
+        d.m.chat(0, kMatch, c.text, d.now);
         d.step();
         EXPECT_TRUE(d.out.packets[1].empty());
         EXPECT_EQ(std::get<packet::ServerTitleMessage>(d.out.packets[0].at(0).base()).text, c.refusal);
     }
-    d.m.chat(0, MATCH, "\x02\x03", d.now); // nothing left to show
+    d.m.chat(0, kMatch, "\x02\x03", d.now); // nothing left to show
     EXPECT_TRUE(d.step().empty());
-    for (int i = 0; i < 4; ++i) d.m.chat(0, MATCH, "spam", d.now); // the burst of five, with the first line
+    for (int i = 0; i < 4; ++i) d.m.chat(0, kMatch, "spam", d.now); // the burst of five, with the first line
     EXPECT_EQ(all_of<packet::Chat>(d.step().packets[1]).size(), 4u);
-    d.m.chat(0, MATCH, "one more", d.now);
+    d.m.chat(0, kMatch, "one more", d.now);
     EXPECT_EQ(names(d.step().packets[0]), std::vector<std::string>{"ServerTitleMessage"});
-    d.m.chat(0, MATCH, "a second later", d.now + 1000);
+    d.m.chat(0, kMatch, "a second later", d.now + 1000);
     EXPECT_EQ(all_of<packet::Chat>(d.step().packets[1]).size(), 1u);
 }
 
@@ -532,7 +532,7 @@ TEST(MatchFlowTest, AwayTimeStopsCountingWhenThePlayerIsBack) {
 
 TEST(MatchFlowTest, APlayerBackDuringTheBidsGetsTheBidTimeLeftAndTheOpponentsBid) {
     Duel d;
-    d.m.bid(1, MATCH, 50, d.now);
+    d.m.bid(1, kMatch, 50, d.now);
     d.m.player_gone(0, d.now + 1);
     d.step();
     d.m.player_back(0, d.now + 7'500);
@@ -543,7 +543,7 @@ TEST(MatchFlowTest, APlayerBackDuringTheBidsGetsTheBidTimeLeftAndTheOpponentsBid
 
     PlayerView fresh(A);
     for (const Packet& p : replay) fresh.apply(p);
-    d.m.bid(0, MATCH, 10, d.now + 8'000);
+    d.m.bid(0, kMatch, 10, d.now + 8'000);
     for (const Packet& p : d.step().packets[0]) fresh.apply(p);
     EXPECT_EQ(mirror_differences(fresh, d.m, 0), std::vector<std::string>{});
 }

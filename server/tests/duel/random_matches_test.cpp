@@ -18,9 +18,9 @@ namespace incoming = common::protocol::incoming;
 namespace mut = common::protocol::mutation;
 
 #ifdef NDEBUG
-constexpr uint64_t MATCHES = 2000;
+constexpr uint64_t kMatches = 2000;
 #else
-constexpr uint64_t MATCHES = 150; // a sanitizer build is many times slower
+constexpr uint64_t kMatches = 150; // a sanitizer build is many times slower
 #endif
 
 struct Input {
@@ -59,7 +59,7 @@ std::vector<float> bank_factors() {
     std::vector<float> out;
     for (const Card& c : shipped_catalogue().cards) {
         Card scaled = c;
-        for (Rarity r : common::model::ALL_RARITIES) {
+        for (Rarity r : common::model::kAllRarities) {
             scaled.rarity = r;
             if (auto e = scaled.effect_with_rarity())
                 if (auto* m = std::get_if<fx::MultiplyBank>(&e->base())) out.push_back(m->factor);
@@ -173,7 +173,7 @@ struct RandomMatch {
     void bid_phase() {
         for (Seat seat : {Seat{0}, Seat{1}}) {
             const uint32_t r = rng.below(10);
-            if (r < 7) input({Input::Kind::Bid, seat, 0, VALID_BIDS[rng.below(VALID_BIDS.size())]});
+            if (r < 7) input({Input::Kind::Bid, seat, 0, kValidBids[rng.below(kValidBids.size())]});
             else if (r < 8) input({Input::Kind::Bid, seat, 0, 30});
         }
         now = *m.next_deadline();
@@ -241,7 +241,7 @@ struct RandomMatch {
 
 TEST(RandomMatchesTest, MirrorsAgreeCardsAreConservedAndEveryMatchEnds) {
     std::array<int, 4> reasons{};
-    for (uint64_t seed = 1; seed <= MATCHES; ++seed) {
+    for (uint64_t seed = 1; seed <= kMatches; ++seed) {
         RandomMatch r(seed);
         int steps = 0;
         while (!r.m.finished() && r.failures.empty() && steps++ < 5000) {

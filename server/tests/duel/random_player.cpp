@@ -18,7 +18,7 @@ const std::shared_ptr<const CardBook>& shipped_book() {
 std::vector<Card> random_deck(const content::Catalogue& catalogue, Rng& rng) {
     std::vector<const Card*> plain, heroes;
     for (const Card& c : catalogue.cards) {
-        if (!c.listed || c.ty == common::model::PENALTY_CARD_TYPE) continue;
+        if (!c.listed || c.ty == common::model::kPenaltyCardType) continue;
         (c.kinds.contains(CardKind::Hero) ? heroes : plain).push_back(&c);
     }
     std::vector<Card> deck;
@@ -49,7 +49,7 @@ MatchSetup random_setup(const content::Catalogue& catalogue, uint64_t seed, Rule
 int play_out(Match& match, Rng& rng, int64_t now) {
     const Id& id = match.state().match_id;
     for (Seat seat : {Seat{0}, Seat{1}})
-        match.bid(seat, id, VALID_BIDS[rng.below(static_cast<uint32_t>(VALID_BIDS.size()))], now);
+        match.bid(seat, id, kValidBids[rng.below(static_cast<uint32_t>(kValidBids.size()))], now);
     match.advance(now + match.rules().bid_seconds * 1000);
     std::vector<Move> moves;
     int count = 0;

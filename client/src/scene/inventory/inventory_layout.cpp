@@ -33,7 +33,7 @@ bool overlaps(Rect a, Rect b) {
 std::vector<card::RenderCard> craft_list(const std::vector<common::model::Card>& catalogue) {
     std::vector<card::RenderCard> list;
     for (const common::model::Card& card : catalogue) {
-        if (!card.listed || card.ty == common::model::PENALTY_CARD_TYPE) continue;
+        if (!card.listed || card.ty == common::model::kPenaltyCardType) continue;
         list.push_back(card::RenderCard::of(card, common::model::Id::random().text));
     }
     return list;

@@ -37,7 +37,7 @@ inline constexpr bool is_spec_v = is_spec<std::remove_cv_t<T>, Tmpl>::value;
 
 // Declared counts never reserve more than this many bytes up front; the rest
 // grows as elements actually arrive.
-inline constexpr size_t RESERVE_LIMIT_BYTES = 1 << 20;
+inline constexpr size_t kReserveLimitBytes = 1 << 20;
 
 template <class T> constexpr uint32_t bits_of() { return sizeof(T) * 8; }
 
@@ -154,7 +154,7 @@ inline size_t get_len(Reader& r) {
 
 template <class T> size_t sane_reserve(const Reader& r, size_t declared) {
     size_t by_input = r.remaining(); // every element takes at least one byte
-    size_t by_budget = detail::RESERVE_LIMIT_BYTES / sizeof(T);
+    size_t by_budget = detail::kReserveLimitBytes / sizeof(T);
     return std::min({declared, by_input, by_budget > 0 ? by_budget : size_t{1}});
 }
 

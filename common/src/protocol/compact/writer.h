@@ -9,14 +9,14 @@
 
 namespace common::protocol::compact {
 
-inline constexpr uint8_t MARKER_U16 = 251;
-inline constexpr uint8_t MARKER_U32 = 252;
-inline constexpr uint8_t MARKER_U64 = 253;
-inline constexpr uint8_t MARKER_U128 = 254;
-inline constexpr uint64_t SINGLE_BYTE_MAX = 250;
+inline constexpr uint8_t kMarkerU16 = 251;
+inline constexpr uint8_t kMarkerU32 = 252;
+inline constexpr uint8_t kMarkerU64 = 253;
+inline constexpr uint8_t kMarkerU128 = 254;
+inline constexpr uint64_t kSingleByteMax = 250;
 
 constexpr size_t varint_size(uint64_t v) {
-    if (v <= SINGLE_BYTE_MAX) return 1;
+    if (v <= kSingleByteMax) return 1;
     if (v <= 0xFFFF) return 3;
     if (v <= 0xFFFFFFFFull) return 5;
     return 9;
@@ -46,22 +46,22 @@ class Writer {
         out_.insert(out_.end(), p, p + n); // one copy, no zero fill first
     }
     void put_varint(uint64_t v) {
-        if (v <= SINGLE_BYTE_MAX) {
+        if (v <= kSingleByteMax) {
             out_.push_back(static_cast<uint8_t>(v));
             return;
         }
         uint8_t buf[9];
         size_t n;
         if (v <= 0xFFFF) {
-            buf[0] = MARKER_U16;
+            buf[0] = kMarkerU16;
             store_le(buf + 1, v, 2);
             n = 3;
         } else if (v <= 0xFFFFFFFFull) {
-            buf[0] = MARKER_U32;
+            buf[0] = kMarkerU32;
             store_le(buf + 1, v, 4);
             n = 5;
         } else {
-            buf[0] = MARKER_U64;
+            buf[0] = kMarkerU64;
             store_le(buf + 1, v, 8);
             n = 9;
         }
