@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 
+echo "== house style =="
+scripts/check-format.sh
+
 JOBS=$(nproc)
 GEN=(-G Ninja)
 # Line tables are all a failure's backtrace or a sanitizer's report needs; full

@@ -99,9 +99,8 @@ void register_all() {
         benchmark::RegisterBenchmark((std::string("encode/") + s.name).c_str(), s.enc);
         benchmark::RegisterBenchmark((std::string("decode/") + s.name).c_str(), s.dec);
     }
-    benchmark::RegisterBenchmark("decode_frame/mutations_20", [](benchmark::State& s) {
-        decode_frame(s, mutations_20());
-    });
+    benchmark::RegisterBenchmark("decode_frame/mutations_20",
+                                 [](benchmark::State& s) { decode_frame(s, mutations_20()); });
 }
 
 // The console table, then one summary line per benchmark (per median when
@@ -119,8 +118,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             auto it = r.counters.find("bytes_per_second");
             const double mb_per_s = it == r.counters.end() ? 0.0 : it->second.value / 1e6;
             const double ns = r.GetAdjustedCPUTime() * time_unit_ns(r.time_unit);
-            lines_.push_back(fmt::format("  {:<36} {:>10.1f} MB/s {:>12}", r.benchmark_name(), mb_per_s,
-                                         format_time(ns)));
+            lines_.push_back(
+                fmt::format("  {:<36} {:>10.1f} MB/s {:>12}", r.benchmark_name(), mb_per_s, format_time(ns)));
         }
     }
     void Finalize() override {
@@ -148,7 +147,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     std::vector<std::string> lines_;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -65,8 +65,10 @@ void check_packet(const Packet& packet) {
     check_round_trip(packet);
     // The frame log prints small frames in debug form.
     if (common::form::debug_string(packet).empty()) fail("an empty debug form");
-    if (const auto* inv = std::get_if<packet::InventoryOnUpdateCompressed>(&packet.base())) inflate_and_check(inv->zlib);
-    if (const auto* market = std::get_if<packet::MarketResponseCompressed>(&packet.base())) inflate_and_check(market->zlib);
+    if (const auto* inv = std::get_if<packet::InventoryOnUpdateCompressed>(&packet.base()))
+        inflate_and_check(inv->zlib);
+    if (const auto* market = std::get_if<packet::MarketResponseCompressed>(&packet.base()))
+        inflate_and_check(market->zlib);
 }
 
 // The receive loop: the stream arrives in two pieces, frames are cut out and
@@ -93,7 +95,7 @@ void read_stream(std::span<const uint8_t> input) {
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> input(data, size);

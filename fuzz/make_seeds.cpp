@@ -23,7 +23,7 @@ bool write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
     return static_cast<bool>(out);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

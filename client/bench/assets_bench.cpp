@@ -57,9 +57,10 @@ common::model::AssetsFile server_bundle(const fs::path& assets) {
     common::model::AssetsFile bundle;
     bundle.textures = named_files(assets / "bundle/textures");
     bundle.sounds = named_files(assets / "bundle/sounds");
-    const std::pair<const char*, common::model::GuiLang> languages[] = {
-        {"en", common::model::GuiLang::EN}, {"ru", common::model::GuiLang::RU},
-        {"es", common::model::GuiLang::ES}, {"el", common::model::GuiLang::EL}};
+    const std::pair<const char*, common::model::GuiLang> languages[] = {{"en", common::model::GuiLang::EN},
+                                                                        {"ru", common::model::GuiLang::RU},
+                                                                        {"es", common::model::GuiLang::ES},
+                                                                        {"el", common::model::GuiLang::EL}};
     for (const auto& [file, lang] : languages) {
         std::ifstream in(assets / "bundle/translations" / (std::string(file) + ".json"));
         const nlohmann::json texts = nlohmann::json::parse(in);
@@ -92,8 +93,8 @@ Fixture& fixture() {
 
         made.container = std::make_shared<common::ServiceContainer>(std::vector<std::string>{"assets_bench"});
         made.container->insert(std::make_shared<client::network::NetworkManager>(made.container));
-        made.app = std::make_shared<client::app::App>(made.container, std::vector<std::shared_ptr<client::app::Scene>>{},
-                                                      "bench");
+        made.app = std::make_shared<client::app::App>(made.container,
+                                                      std::vector<std::shared_ptr<client::app::Scene>>{}, "bench");
         made.app->set_assets_dir(made.dir);
         return made;
     }();
@@ -135,7 +136,11 @@ void BM_LoadDecodedAhead(benchmark::State& state) {
 
 BENCHMARK(BM_Decode)->Name("Assets/decode")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Name("Assets/load")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_LoadDecodedAhead)->Name("Assets/load_decoded_ahead")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LoadDecodedAhead)
+    ->Name("Assets/load_decoded_ahead")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace
 

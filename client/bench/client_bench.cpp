@@ -92,9 +92,24 @@ void BM_FontRasteriseOnly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_FontBakeFirstUse)->Name("FontBake/first_use")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_FontBakeOneThread)->Name("FontBake/one_thread")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_FontRasteriseOnly)->Name("FontBake/rasterise_only")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_FontBakeFirstUse)
+    ->Name("FontBake/first_use")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_FontBakeOneThread)
+    ->Name("FontBake/one_thread")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_FontRasteriseOnly)
+    ->Name("FontBake/rasterise_only")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -70,15 +70,35 @@ void load_texture(const std::filesystem::path& path, const std::string& name) {
 // range of captions.
 std::vector<CardEffect> sample_effects() {
     using namespace effect;
-    return {ReturnEnemyPlayedToDeck{1}, ReturnEnemyHandToDeck{2}, ExchangeEnemyPlayed{}, StealFromHand{},
-            StealFromDeck{}, BuffAllOfType{"Goblin", 1}, BuffSameKindAttack{2}, BuffSameKindDebuff{2},
-            BuffRandomAttack{2, 2}, BuffRandomDebuff{1, 3}, AttackFromTotalDebuff{0.5f}, DebuffFromTotalAttack{0.5f},
-            DrawCards{2}, StealPlayFromHand{}, StealPlayFromDeck{}, Summon{"Skeleton"}, ChanceSummon{"Imp", 20},
-            ChanceBuffKindAttack{CardKind::Orc, 2, 50}, ChanceBuffKindDebuff{CardKind::Elf, 2, 40},
-            AttackPerKindOnTable{CardKind::Demon, 2}, DebuffPerKindOnTable{CardKind::Royal, 1},
-            AttackPerKindOnEnemySide{CardKind::Dragon, 1}, DebuffPerKindOnEnemySide{CardKind::Human, 2},
-            AttackPerEnemyCard{1}, DebuffPerEnemyCard{1}, ChanceSelfAttack{2, 50}, ChanceSelfDebuff{2, 35},
-            ChanceChangeRarity{Rarity::Epic, 20}, MultiplyBank{1.5f}};
+    return {ReturnEnemyPlayedToDeck{1},
+            ReturnEnemyHandToDeck{2},
+            ExchangeEnemyPlayed{},
+            StealFromHand{},
+            StealFromDeck{},
+            BuffAllOfType{"Goblin", 1},
+            BuffSameKindAttack{2},
+            BuffSameKindDebuff{2},
+            BuffRandomAttack{2, 2},
+            BuffRandomDebuff{1, 3},
+            AttackFromTotalDebuff{0.5f},
+            DebuffFromTotalAttack{0.5f},
+            DrawCards{2},
+            StealPlayFromHand{},
+            StealPlayFromDeck{},
+            Summon{"Skeleton"},
+            ChanceSummon{"Imp", 20},
+            ChanceBuffKindAttack{CardKind::Orc, 2, 50},
+            ChanceBuffKindDebuff{CardKind::Elf, 2, 40},
+            AttackPerKindOnTable{CardKind::Demon, 2},
+            DebuffPerKindOnTable{CardKind::Royal, 1},
+            AttackPerKindOnEnemySide{CardKind::Dragon, 1},
+            DebuffPerKindOnEnemySide{CardKind::Human, 2},
+            AttackPerEnemyCard{1},
+            DebuffPerEnemyCard{1},
+            ChanceSelfAttack{2, 50},
+            ChanceSelfDebuff{2, 35},
+            ChanceChangeRarity{Rarity::Epic, 20},
+            MultiplyBank{1.5f}};
 }
 
 // The server's catalogue with its own art, padded to 100 types whose art is
@@ -170,11 +190,11 @@ void BM_ComposeCatalogue(benchmark::State& state) {
     const double faces = static_cast<double>(cards.size() * 4);
     const double per_face = 256.0 * 392.0 * 4;
     state.counters["faces"] = faces;
-    state.counters["TexCacheSize"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kDefaults,
-                                                        benchmark::Counter::kIs1024);
+    state.counters["TexCacheSize"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
     // With their mipmaps the faces take a third more.
-    state.counters["gpu_bytes"] = benchmark::Counter(faces * per_face * 4 / 3, benchmark::Counter::kDefaults,
-                                                     benchmark::Counter::kIs1024);
+    state.counters["gpu_bytes"] =
+        benchmark::Counter(faces * per_face * 4 / 3, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
     state.counters["gl_ms"] = benchmark::Counter(gl * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["ms_per_face"] = benchmark::Counter(wall * 1e3 / faces, benchmark::Counter::kAvgIterations);
 }
@@ -266,8 +286,19 @@ void print_peak_rss() {
     }
 }
 
-BENCHMARK(BM_ComposeCatalogue)->Name("Faces/catalogue")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_ComposeWall)->Name("Faces/wall")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ComposeCatalogue)
+    ->Name("Faces/catalogue")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ComposeWall)
+    ->Name("Faces/wall")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 BENCHMARK(BM_TableFrame60)->Name("Table/60_cards")->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 }  // namespace

@@ -61,9 +61,9 @@
 #include "scene/inventory/inventory_layout.h"
 #include "scene/inventory/inventory_scene.h"
 #include "scene/main_menu.h"
-#include "scene/pvp/pvp_scene.h"
 #include "scene/market.h"
 #include "scene/market_layout.h"
+#include "scene/pvp/pvp_scene.h"
 #include "scene/wiki.h"
 #include "service/service_container.h"
 
@@ -183,8 +183,8 @@ struct Services {
 
     std::shared_ptr<common::ServiceContainer> container =
         std::make_shared<common::ServiceContainer>(std::vector<std::string>{"scene_bench"});
-    std::shared_ptr<client::app::App> app = std::make_shared<client::app::App>(
-        container, std::vector<std::shared_ptr<client::app::Scene>>{}, "bench");
+    std::shared_ptr<client::app::App> app =
+        std::make_shared<client::app::App>(container, std::vector<std::shared_ptr<client::app::Scene>>{}, "bench");
     std::shared_ptr<client::network::NetworkManager> network =
         std::make_shared<client::network::NetworkManager>(container);
     std::shared_ptr<client::scene::main_menu::MainMenuScene> menu =
@@ -255,8 +255,8 @@ void BM_Showroom(benchmark::State& state) {
     client::app::Scene& showroom = *services().showroom;
     SceneShare warm_up;
     draw_frame(showroom, warm_up);  // fills the tiers and sizes the page
-    const float end = rl().scroll_panels.at(std::string(client::scene::wiki::kShowroomPanel)).content.h -
-                      static_cast<float>(kHeight);
+    const float end =
+        rl().scroll_panels.at(std::string(client::scene::wiki::kShowroomPanel)).content.h - static_cast<float>(kHeight);
     for (float y = 0; y <= end; y += static_cast<float>(kHeight) / 2) {  // every face once
         scroll_showroom_to(y);
         draw_frame(showroom, warm_up);
@@ -301,7 +301,8 @@ void start_full_match(client::scene::pvp::PvpScene& pvp) {
     const auto card = [&](std::size_t i) { return d.cards[i % d.cards.size()]; };
     packet::GameFound found;
     found.msg.id = Id{"bench"};
-    found.msg.profiles = {{Id{"me"}, {Id{"me"}, "Bench", 1000, 0, 0, 0}}, {Id{"bot"}, {Id{"bot"}, "Bot", 800, 0, 0, 0}}};
+    found.msg.profiles = {{Id{"me"}, {Id{"me"}, "Bench", 1000, 0, 0, 0}},
+                          {Id{"bot"}, {Id{"bot"}, "Bot", 800, 0, 0, 0}}};
     found.msg.bid_timeout = 20;
     pvp.push_incoming(found);
     packet::GameStarted started;
@@ -326,9 +327,9 @@ void start_full_match(client::scene::pvp::PvpScene& pvp) {
     pvp.push_incoming(round);
     packet::GameStateMutation rows;
     for (std::size_t i = 0; i < 8; ++i) {
-        rows.mutations.push_back(common::protocol::mutation::SpawnCard{
-            Id{"r" + std::to_string(i)}, card(i + 10), Location{common::model::location::Row{Id{"me"}}},
-            Location{common::model::location::Void{}}});
+        rows.mutations.push_back(common::protocol::mutation::SpawnCard{Id{"r" + std::to_string(i)}, card(i + 10),
+                                                                       Location{common::model::location::Row{Id{"me"}}},
+                                                                       Location{common::model::location::Void{}}});
         rows.mutations.push_back(common::protocol::mutation::SpawnCard{
             Id{"o" + std::to_string(i)}, card(i + 20), Location{common::model::location::Row{Id{"bot"}}},
             Location{common::model::location::Void{}}});
@@ -368,9 +369,7 @@ void BM_Pvp(benchmark::State& state) {
     state.counters["coins"] = benchmark::Counter(static_cast<double>(coins), benchmark::Counter::kAvgIterations);
 }
 
-void scroll_panel_to(std::string_view name, float y) {
-    rl().scroll_panels[std::string(name)].scroll = {0, -y};
-}
+void scroll_panel_to(std::string_view name, float y) { rl().scroll_panels[std::string(name)].scroll = {0, -y}; }
 
 void BM_Inventory(benchmark::State& state) {
     using namespace client::scene::inventory;
@@ -379,9 +378,9 @@ void BM_Inventory(benchmark::State& state) {
     draw_frame(inventory, warm_up);  // builds the craft list
     // Down to where the deck's last row ends.
     const std::size_t listed = craft_list(services().app->cards()).size();
-    const float craft_end = craft_layout(listed, {kPageMargin + kCraftListLeft, kPageMargin + 2 * kSectionStep},
-                                         static_cast<float>(kWidth))
-                                .last_row_y;
+    const float craft_end =
+        craft_layout(listed, {kPageMargin + kCraftListLeft, kPageMargin + 2 * kSectionStep}, static_cast<float>(kWidth))
+            .last_row_y;
     const float cards_top = craft_end + kDeckTitleBelowCraft + kDeckCardsBelowTitle;
     const float deck_end = deck_slots(32, cards_top, static_cast<float>(kWidth)).back().y + 160;
     const float end = std::min(kPageHeight, deck_end) - static_cast<float>(kHeight);

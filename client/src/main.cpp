@@ -74,10 +74,9 @@ void run_frames(app::App& app) {
     std::optional<app::AppStateKind> last_drawn;
     for (;;) {
         auto& rl = renderer::rl();
-        app::track_frame_input(rl,
-                               {IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsKeyPressed(KEY_BACKSPACE),
-                                IsKeyReleased(KEY_BACKSPACE)},
-                               renderer::Clock::now());
+        app::track_frame_input(
+            rl, {IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsKeyPressed(KEY_BACKSPACE), IsKeyReleased(KEY_BACKSPACE)},
+            renderer::Clock::now());
         const app::GlobalState state = app.get_state();
         const float dt = GetFrameTime();
         if (state.state.kind == app::AppStateKind::Quit || WindowShouldClose()) return;

@@ -111,19 +111,19 @@ TEST(Path, TimeToSpareStartsTheNextWaypointInTheSameTick) {
 
 TEST(Path, SeveralWaypointsAreVisitedInOrder) {
     // A window that drops in, bounces back up and sinks (0.3 s, 0.1 s, then 0.6 s).
-    Thing thing{{200, -250}, 0, 1,
-                path({{{200, 250, 0, 1}, 0.3f}, {{200, 200, 0, 1}, 0.1f}, {{200, 320, 0, 1}, 0.6f}})};
+    Thing thing{
+        {200, -250}, 0, 1, path({{{200, 250, 0, 1}, 0.3f}, {{200, 200, 0, 1}, 0.1f}, {{200, 320, 0, 1}, 0.6f}})};
     struct Probe {
         int frames;  // since the previous probe, at 60 fps
         float y;
     };
     const Probe probes[] = {
-        {9, 0},      // half-way through the first leg
-        {9, 250},    // at the first waypoint
-        {3, 225},    // half-way up the bounce
-        {3, 200},    // at the top of the bounce
-        {18, 260},   // half-way down the last leg
-        {19, 320},   // arrived
+        {9, 0},     // half-way through the first leg
+        {9, 250},   // at the first waypoint
+        {3, 225},   // half-way up the bounce
+        {3, 200},   // at the top of the bounce
+        {18, 260},  // half-way down the last leg
+        {19, 320},  // arrived
     };
     int frame = 0;
     for (const Probe& probe : probes) {
@@ -138,8 +138,7 @@ TEST(Path, SeveralWaypointsAreVisitedInOrder) {
 // ---- Bubble ------------------------------------------------------------------------
 
 TEST(Bubble, FromStepsStartsAt08AndChainsTargets) {
-    EXPECT_EQ(BubbleAnimation::from_steps({{1.0f, 0.2f}}).steps,
-              (std::deque<BubbleStep>{{1.0f, 0.2f, 0.0f, 0.8f}}));
+    EXPECT_EQ(BubbleAnimation::from_steps({{1.0f, 0.2f}}).steps, (std::deque<BubbleStep>{{1.0f, 0.2f, 0.0f, 0.8f}}));
     EXPECT_EQ(std::get<motion::Bubble>(Animation::default_bubble().kind).bubble.steps,
               (std::deque<BubbleStep>{{1.1f, 0.2f, 0, 0.8f}, {0.95f, 0.3f, 0, 1.1f}, {1.0f, 0.5f, 0, 0.95f}}));
 }
@@ -153,11 +152,20 @@ TEST(Bubble, DefaultBubbleScaleCurve) {
         float scale;
     };
     const Probe probes[] = {
-        {0.0f, 0.8f},                                  // jumps to 0.8 at once
+        {0.0f, 0.8f},  // jumps to 0.8 at once
         // the last tick of each step overshoots a little, which ends the step exactly
-        {0.05f, 0.8f + 0.3f / 16}, {0.05f, 0.95f}, {0.05f, 0.8f + 0.3f * 15 / 16}, {0.06f, 1.1f},
-        {0.075f, 1.1f - 0.15f / 16}, {0.075f, 1.025f}, {0.075f, 1.1f - 0.15f * 15 / 16}, {0.09f, 0.95f},
-        {0.125f, 0.95f + 0.05f / 16}, {0.125f, 0.975f}, {0.125f, 0.95f + 0.05f * 15 / 16}, {0.15f, 1.0f},
+        {0.05f, 0.8f + 0.3f / 16},
+        {0.05f, 0.95f},
+        {0.05f, 0.8f + 0.3f * 15 / 16},
+        {0.06f, 1.1f},
+        {0.075f, 1.1f - 0.15f / 16},
+        {0.075f, 1.025f},
+        {0.075f, 1.1f - 0.15f * 15 / 16},
+        {0.09f, 0.95f},
+        {0.125f, 0.95f + 0.05f / 16},
+        {0.125f, 0.975f},
+        {0.125f, 0.95f + 0.05f * 15 / 16},
+        {0.15f, 1.0f},
     };
     float time = 0;
     for (const Probe& probe : probes) {
@@ -216,9 +224,11 @@ TEST(Wander, MovesAtItsSpeedAndPicksANewTargetOnArrival) {
 // ---- Sequence -------------------------------------------------------------------------
 
 TEST(Sequence, RunsOneMemberAtATime) {
-    Thing thing{{0, 0}, 0, 1,
-                motion::Sequence{{path({{{60, 0, 0, 1}, 0.5f}}), Animation::default_bubble(),
-                                  path({{{60, 60, 0, 1}, 0.5f}})}}};
+    Thing thing{
+        {0, 0},
+        0,
+        1,
+        motion::Sequence{{path({{{60, 0, 0, 1}, 0.5f}}), Animation::default_bubble(), path({{{60, 60, 0, 1}, 0.5f}})}}};
     thing.tick_times(32, kExactFrame);
     EXPECT_EQ(thing.position, (Point{60, 0}));
     EXPECT_EQ(thing.scale, 1);  // the bubble has not started
@@ -273,8 +283,10 @@ TEST(Animation, FinalPositionByKind) {
         {"path: its last waypoint", path({{{1, 2, 0, 1}, 1}, {{3, 4, 0, 1}, 1}}), {3, 4}},
         {"empty path", motion::Path{}, {0, 0}},
         {"sequence: its last member's end",
-         motion::Sequence{{path({{{1, 2, 0, 1}, 1}}), motion::Sequence{{path({{{7, 8, 0, 1}, 1}})}}}}, {7, 8}},
-        {"sequence ending in a bubble", motion::Sequence{{path({{{1, 2, 0, 1}, 1}}), Animation::default_bubble()}},
+         motion::Sequence{{path({{{1, 2, 0, 1}, 1}}), motion::Sequence{{path({{{7, 8, 0, 1}, 1}})}}}},
+         {7, 8}},
+        {"sequence ending in a bubble",
+         motion::Sequence{{path({{{1, 2, 0, 1}, 1}}), Animation::default_bubble()}},
          {0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.animation.get_final_pos(), c.final_pos) << c.name;

@@ -21,9 +21,10 @@ class AppData : public AppTest {};
 
 TEST_F(AppData, CardCollectionHasOneFreshCardPerCountAndSkipsUnknownTypes) {
     stock_catalogue({"Wolf", "Archer"});
-    const auto collection = app_->get_card_collection(
-        stock({{"Wolf", Rarity::Rare, 2}, {"Archer", Rarity::Normal, 1}, {"Ghost", Rarity::Epic, 5},
-               {"Wolf", Rarity::Legendary, 0}}));
+    const auto collection = app_->get_card_collection(stock({{"Wolf", Rarity::Rare, 2},
+                                                             {"Archer", Rarity::Normal, 1},
+                                                             {"Ghost", Rarity::Epic, 5},
+                                                             {"Wolf", Rarity::Legendary, 0}}));
 
     ASSERT_EQ(collection.map.size(), 3u);
     EXPECT_EQ(collection.vec.size(), 3u);
@@ -35,7 +36,7 @@ TEST_F(AppData, CardCollectionHasOneFreshCardPerCountAndSkipsUnknownTypes) {
         seen[{card.card.ty, card.card.rarity}] += 1;
     }
     EXPECT_EQ(seen, (std::map<std::pair<std::string, Rarity>, int>{{{"Archer", Rarity::Normal}, 1},
-                                                                     {{"Wolf", Rarity::Rare}, 2}}));
+                                                                   {{"Wolf", Rarity::Rare}, 2}}));
     EXPECT_TRUE(logged("ERROR client::app] Card type Ghost is not in the catalogue"));
     // The catalogue itself keeps its own rarity.
     EXPECT_EQ(app_->get_card("Wolf")->rarity, Rarity::Normal);

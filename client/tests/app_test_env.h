@@ -22,7 +22,6 @@
 
 #include "app/app.h"
 #include "app/cached_bundle.h"
-#include "scratch_dir.h"
 #include "log/log.h"
 #include "network/network_manager.h"
 #include "protocol/codec_protocol.h"
@@ -30,6 +29,7 @@
 #include "scene/inventory/inventory_scene.h"
 #include "scene/market.h"
 #include "scene/pvp/pvp_scene.h"
+#include "scratch_dir.h"
 #include "service/service_container.h"
 #include "whole_run_container.h"
 
@@ -51,8 +51,8 @@ inline common::model::CraftItem catalogue_item(std::string ty, std::int16_t tier
     return item;
 }
 
-inline common::model::InventoryCardCollection stock(
-    std::initializer_list<std::tuple<std::string, common::model::Rarity, std::uint64_t>> entries) {
+inline common::model::InventoryCardCollection
+stock(std::initializer_list<std::tuple<std::string, common::model::Rarity, std::uint64_t>> entries) {
     common::model::InventoryCardCollection collection;
     for (const auto& [ty, rarity, count] : entries) collection.cards[{ty, rarity}] = count;
     return collection;
@@ -85,7 +85,7 @@ inline void write_assets_cache(const fs::path& dir, const std::vector<std::uint8
 }
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch_.emplace("brasswick-app");
         dir_ = scratch_->path();

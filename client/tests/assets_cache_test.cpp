@@ -29,7 +29,7 @@ common::model::AssetsFile texts_only() {
 // A renderer without a window is enough: a damaged cache is found before
 // anything is uploaded, and the audio step is marked done.
 class AssetsCache : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         client::renderer::bind_rl_thread();
@@ -45,8 +45,8 @@ protected:
 };
 
 TEST_F(AssetsCache, FilesLieNextToTheProgramWhateverTheWorkingDirectory) {
-    const auto fresh = std::make_shared<client::app::App>(container_, std::vector<std::shared_ptr<client::app::Scene>>{},
-                                                          "test");
+    const auto fresh =
+        std::make_shared<client::app::App>(container_, std::vector<std::shared_ptr<client::app::Scene>>{}, "test");
     const fs::path program_dir = fs::read_symlink("/proc/self/exe").parent_path();
     ASSERT_NE(fs::current_path(), program_dir);  // the fixture works in a temporary directory
     EXPECT_EQ(fresh->get_assets_path(), program_dir / "ass.bin");
@@ -68,7 +68,7 @@ struct DamageCase {
 // checksum 0 and the server sends the bundle again.
 
 class DamagedAssetsCache : public AssetsCache, public testing::WithParamInterface<DamageCase> {
-protected:
+  protected:
     void expect_dropped_on_load() {
         const DamageCase& c = GetParam();
         app_->alter_state([](GlobalState& global) {
@@ -102,52 +102,53 @@ TEST_P(DamagedAssetsCache, IsDroppedAlsoWhenDecodedAhead) {
     expect_dropped_on_load();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damage, DamagedAssetsCache,
-    testing::Values(
-        DamageCase{"bundle_deleted",
-                   [](const fs::path& dir) {
-                       app_test::write_assets_cache(dir, bundle_bytes(texts_only()));
-                       fs::remove(dir / "ass.bin");
-                   },
-                   "it cannot be read: No such file or directory"},
-        DamageCase{"checksum_file_missing",
-                   [](const fs::path& dir) {
-                       app_test::write_assets_cache(dir, bundle_bytes(texts_only()));
-                       fs::remove(dir / "ass.crc");
-                   },
-                   "its CRC-32 is "},
-        DamageCase{"one_byte_changed",
-                   [](const fs::path& dir) {
-                       std::vector<std::uint8_t> bytes = bundle_bytes(texts_only());
-                       app_test::write_assets_cache(dir, bytes);
-                       bytes.back() ^= 0x20;  // "Cancel" becomes "CanceL": still a bundle, not this one
-                       std::ofstream(dir / "ass.bin", std::ios::binary)
-                           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-                   },
-                   "its CRC-32 is "},
-        DamageCase{"does_not_decode",
-                   [](const fs::path& dir) {
-                       std::vector<std::uint8_t> bytes = bundle_bytes(texts_only());
-                       bytes[3] = 7;  // only the tags 0 to 3 name a language
-                       app_test::write_assets_cache(dir, bytes);
-                   },
-                   "it does not decode: unexpected variant 7 for GuiLang"},
-        DamageCase{"texture_no_png",
-                   [](const fs::path& dir) {
-                       common::model::AssetsFile assets = texts_only();
-                       assets.textures = {{"coin", {0x89, 'P', 'N', 'G', 0, 0}}};
-                       app_test::write_assets_cache(dir, bundle_bytes(assets));
-                   },
-                   "its texture coin is no PNG"},
-        DamageCase{"sound_no_ogg",
-                   [](const fs::path& dir) {
-                       common::model::AssetsFile assets = texts_only();
-                       assets.sounds = {{"gui_click", {'O', 'g', 'g', 'S', 0, 2}}};
-                       app_test::write_assets_cache(dir, bundle_bytes(assets));
-                   },
-                   "its sound gui_click is no Ogg Vorbis with samples"}),
-    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedAssetsCache,
+                         testing::Values(DamageCase{"bundle_deleted",
+                                                    [](const fs::path& dir) {
+                                                        app_test::write_assets_cache(dir, bundle_bytes(texts_only()));
+                                                        fs::remove(dir / "ass.bin");
+                                                    },
+                                                    "it cannot be read: No such file or directory"},
+                                         DamageCase{"checksum_file_missing",
+                                                    [](const fs::path& dir) {
+                                                        app_test::write_assets_cache(dir, bundle_bytes(texts_only()));
+                                                        fs::remove(dir / "ass.crc");
+                                                    },
+                                                    "its CRC-32 is "},
+                                         DamageCase{
+                                             "one_byte_changed",
+                                             [](const fs::path& dir) {
+                                                 std::vector<std::uint8_t> bytes = bundle_bytes(texts_only());
+                                                 app_test::write_assets_cache(dir, bytes);
+                                                 bytes.back() ^=
+                                                     0x20;  // "Cancel" becomes "CanceL": still a bundle, not this one
+                                                 std::ofstream(dir / "ass.bin", std::ios::binary)
+                                                     .write(reinterpret_cast<const char*>(bytes.data()),
+                                                            static_cast<std::streamsize>(bytes.size()));
+                                             },
+                                             "its CRC-32 is "},
+                                         DamageCase{"does_not_decode",
+                                                    [](const fs::path& dir) {
+                                                        std::vector<std::uint8_t> bytes = bundle_bytes(texts_only());
+                                                        bytes[3] = 7;  // only the tags 0 to 3 name a language
+                                                        app_test::write_assets_cache(dir, bytes);
+                                                    },
+                                                    "it does not decode: unexpected variant 7 for GuiLang"},
+                                         DamageCase{"texture_no_png",
+                                                    [](const fs::path& dir) {
+                                                        common::model::AssetsFile assets = texts_only();
+                                                        assets.textures = {{"coin", {0x89, 'P', 'N', 'G', 0, 0}}};
+                                                        app_test::write_assets_cache(dir, bundle_bytes(assets));
+                                                    },
+                                                    "its texture coin is no PNG"},
+                                         DamageCase{"sound_no_ogg",
+                                                    [](const fs::path& dir) {
+                                                        common::model::AssetsFile assets = texts_only();
+                                                        assets.sounds = {{"gui_click", {'O', 'g', 'g', 'S', 0, 2}}};
+                                                        app_test::write_assets_cache(dir, bundle_bytes(assets));
+                                                    },
+                                                    "its sound gui_click is no Ogg Vorbis with samples"}),
+                         [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 common::model::AssetsFile cancel_reads(const char* text) {
     common::model::AssetsFile assets;

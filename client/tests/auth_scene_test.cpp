@@ -48,8 +48,8 @@ TEST(AuthLayout, WindowCentredAndFormStackedInIt) {
     const struct {
         Point screen;
         Rect window;
-    } windows[] = {{{1336, 900}, {468, 310, 400, 280}}, {{800, 600}, {200, 160, 400, 280}},
-                   {{300, 200}, {-50, -40, 400, 280}}};
+    } windows[] = {
+        {{1336, 900}, {468, 310, 400, 280}}, {{800, 600}, {200, 160, 400, 280}}, {{300, 200}, {-50, -40, 400, 280}}};
     for (const auto& c : windows) EXPECT_EQ(auth_window_rect(c.screen), c.window) << c.screen.x;
 
     // Fields 32 pixels in from the sides, 48 apart; Login centred 50 below the last

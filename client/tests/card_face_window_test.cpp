@@ -32,7 +32,7 @@ constexpr int kFaceLeft = 384;
 constexpr int kFaceTop = 188;
 
 class WindowCardFace : public WindowCardTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         WindowCardTest::SetUpTestSuite();
         if (!IsWindowReady()) return;

@@ -91,21 +91,37 @@ TEST(CardNumbers, BoxesFontsAndTexts) {
     // A Rare card of attack 3, debuff 1 at (500, 400): quality 6 + bonus, 2 + bonus.
     const Case cases[] = {
         // w = 128, h = 196: anchors (500 - 64 + 8 + 12.5, 400 - 98 + 40 + 12.5) and mirrored
-        {"scale 0.5, no bonus", 0.5f, 0, 0,
-         {{444, 342}, {25, 25}, "play-20", "6"}, {{531, 342}, {25, 25}, "play-20", "2"}},
-        {"a raised attack is larger and pulled inwards", 0.5f, 1, 0,
+        {"scale 0.5, no bonus",
+         0.5f,
+         0,
+         0,
+         {{444, 342}, {25, 25}, "play-20", "6"},
+         {{531, 342}, {25, 25}, "play-20", "2"}},
+        {"a raised attack is larger and pulled inwards",
+         0.5f,
+         1,
+         0,
          {{456.5f - 32.5f + 10, 354.5f - 32.5f}, {65, 65}, "play-34", "7"},
          {{531, 342}, {25, 25}, "play-20", "2"}},
-        {"a raised debuff moves left", 0.5f, 0, 2,
+        {"a raised debuff moves left",
+         0.5f,
+         0,
+         2,
          {{444, 342}, {25, 25}, "play-20", "6"},
          {{543.5f - 32.5f - 10, 354.5f - 32.5f}, {65, 65}, "play-34", "4"}},
-        {"a lowered number keeps the plain box", 0.5f, -8, 0,
-         {{444, 342}, {25, 25}, "play-20", "-2"}, {{531, 342}, {25, 25}, "play-20", "2"}},
+        {"a lowered number keeps the plain box",
+         0.5f,
+         -8,
+         0,
+         {{444, 342}, {25, 25}, "play-20", "-2"},
+         {{531, 342}, {25, 25}, "play-20", "2"}},
         // w = 256, h = 392: anchors (500 - 128 + 8 + 25, 400 - 196 + 40 + 25)
-        {"scale 1", 1.0f, 0, 0,
-         {{380, 244}, {50, 50}, "play-40", "6"}, {{570, 244}, {50, 50}, "play-40", "2"}},
+        {"scale 1", 1.0f, 0, 0, {{380, 244}, {50, 50}, "play-40", "6"}, {{570, 244}, {50, 50}, "play-40", "2"}},
         // no font that large is loaded: drawing leaves these out
-        {"scale 2.3", 2.3f, 0, 0,
+        {"scale 2.3",
+         2.3f,
+         0,
+         0,
          {{500 - 294.4f + 8, 400 - 450.8f + 40}, {115, 115}, "play-92", "6"},
          {{500 + 294.4f - 8 - 115, 400 - 450.8f + 40}, {115, 115}, "play-92", "2"}},
     };
@@ -119,8 +135,8 @@ TEST(CardNumbers, BoxesFontsAndTexts) {
         render.position = {500, 400};
         render.scale = c.scale;
         const CardNumbers numbers = card_numbers(render);
-        for (const auto& [got, want, which] : {std::tuple{numbers.attack, c.attack, "attack"},
-                                               std::tuple{numbers.debuff, c.debuff, "debuff"}}) {
+        for (const auto& [got, want, which] :
+             {std::tuple{numbers.attack, c.attack, "attack"}, std::tuple{numbers.debuff, c.debuff, "debuff"}}) {
             EXPECT_NEAR(got.position.x, want.position.x, 1e-3) << c.name << ": " << which;
             EXPECT_NEAR(got.position.y, want.position.y, 1e-3) << c.name << ": " << which;
             EXPECT_NEAR(got.size.x, want.size.x, 1e-3) << c.name << ": " << which;

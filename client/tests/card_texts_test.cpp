@@ -14,8 +14,8 @@ namespace {
 
 using namespace common::model;
 using client::card::effect_description;
-using client::card::FillError;
 using client::card::fill_placeholders;
+using client::card::FillError;
 using client::card::float_text;
 using client::card::trans_round_ability;
 
@@ -25,9 +25,11 @@ TEST(FloatText, ShortestDecimalWithoutExponent) {
         const char* text;
     };
     const Case cases[] = {
-        {2.0f, "2"},   {2.8f, "2.8"},   {12.5f, "12.5"},  {0.1f, "0.1"},   {2.09f, "2.09"},
-        {-3.5f, "-3.5"}, {0.0f, "0"},   {0.0001f, "0.0001"}, {1e20f, "100000000000000000000"}, {18.75f, "18.75"},
-        {1.5e-7f, "0.00000015"}, {-250.0f, "-250"}, {123.456f, "123.456"},
+        {2.0f, "2"},           {2.8f, "2.8"},           {12.5f, "12.5"},
+        {0.1f, "0.1"},         {2.09f, "2.09"},         {-3.5f, "-3.5"},
+        {0.0f, "0"},           {0.0001f, "0.0001"},     {1e20f, "100000000000000000000"},
+        {18.75f, "18.75"},     {1.5e-7f, "0.00000015"}, {-250.0f, "-250"},
+        {123.456f, "123.456"},
     };
     for (const Case& c : cases) EXPECT_EQ(float_text(c.value), c.text) << c.value;
 }
@@ -106,7 +108,7 @@ TEST(EffectDescription, HeroAndSpecialCardsShowRawNumbers) {
 // ---- Round abilities ------------------------------------------------------------
 
 class RoundAbilityText : public ::testing::Test {
-protected:
+  protected:
     RoundAbilityText() { common::log::init(log_, common::log::Level::Warn); }
     ~RoundAbilityText() override { common::log::shutdown(); }
 
@@ -180,12 +182,9 @@ TEST(FillPlaceholders, MalformedTemplatesFail) {
         const char* error;  // empty: filled
     };
     const Case cases[] = {
-        {"draw {num}, then {num}", ""},
-        {"{num}", ""},
-        {"draw {count}", "Invalid key: count"},
-        {"draw {}", "Invalid key: "},
-        {"draw {num", "unmatched '{'"},
-        {"draw {n{num}}", "unmatched '{'"},
+        {"draw {num}, then {num}", ""},         {"{num}", ""},
+        {"draw {count}", "Invalid key: count"}, {"draw {}", "Invalid key: "},
+        {"draw {num", "unmatched '{'"},         {"draw {n{num}}", "unmatched '{'"},
         {"draw num}", "unmatched '}'"},
     };
     for (const Case& c : cases) {

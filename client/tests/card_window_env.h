@@ -8,7 +8,7 @@
 namespace card_test {
 
 class WindowCardTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { ensure_renderer(); }
     void SetUp() override { ASSERT_TRUE(IsWindowReady()) << "no display: run under xvfb-run"; }
 };

@@ -38,8 +38,7 @@ std::vector<std::uint8_t> file_bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-template <std::size_t... I>
-std::vector<Packet> every_variant(std::index_sequence<I...>) {
+template <std::size_t... I> std::vector<Packet> every_variant(std::index_sequence<I...>) {
     std::vector<Packet> out;
     (out.push_back([] {
         Packet p;
@@ -154,8 +153,7 @@ struct StateCase {
 
 TEST_F(Dispatch, SimpleStateChanges) {
     const StateCase cases[] = {
-        {"online count", packet::ResponseOnlineCount{42},
-         [](const GlobalState& g) { EXPECT_EQ(g.online, 42u); }},
+        {"online count", packet::ResponseOnlineCount{42}, [](const GlobalState& g) { EXPECT_EQ(g.online, 42u); }},
         {"sign-in wanted", packet::HandshakeAuthRequired{},
          [](const GlobalState& g) { EXPECT_EQ(g.state, AppState(AppStateKind::AuthRequired)); }},
         {"sign-in refused", packet::HandshakeRequestError{"Wrong key"},
@@ -196,22 +194,20 @@ TEST_P(DispatchSystemMessage, ChangesStateMessageAndReconnection) {
     EXPECT_EQ(network_->reconnect(), c.reconnect);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DispatchSystemMessage,
-    testing::Values(
-        SystemCase{ServerSystemMessageKind::VersionMismatch, AppStateKind::SystemError, std::nullopt,
-                   "Invalid client version, please update", false},
-        SystemCase{ServerSystemMessageKind::DeckInvalid, AppStateKind::MainMenu, "error.deck_invalid", std::nullopt,
-                   true},
-        SystemCase{ServerSystemMessageKind::NoGoldForPvp, AppStateKind::MainMenu, "error.no_gold_for_pvp",
-                   std::nullopt, true},
-        SystemCase{ServerSystemMessageKind::NotEnoughGold, AppStateKind::Inventory, "error.no_gold", std::nullopt,
-                   true},
-        SystemCase{ServerSystemMessageKind::UnableToConnect, AppStateKind::SystemError, std::nullopt,
-                   "Unable to connect", true}),
-    [](const testing::TestParamInfo<SystemCase>& info) {
-        return std::string(common::reflect::enum_name(info.param.kind));
-    });
+INSTANTIATE_TEST_SUITE_P(Kinds, DispatchSystemMessage,
+                         testing::Values(SystemCase{ServerSystemMessageKind::VersionMismatch, AppStateKind::SystemError,
+                                                    std::nullopt, "Invalid client version, please update", false},
+                                         SystemCase{ServerSystemMessageKind::DeckInvalid, AppStateKind::MainMenu,
+                                                    "error.deck_invalid", std::nullopt, true},
+                                         SystemCase{ServerSystemMessageKind::NoGoldForPvp, AppStateKind::MainMenu,
+                                                    "error.no_gold_for_pvp", std::nullopt, true},
+                                         SystemCase{ServerSystemMessageKind::NotEnoughGold, AppStateKind::Inventory,
+                                                    "error.no_gold", std::nullopt, true},
+                                         SystemCase{ServerSystemMessageKind::UnableToConnect, AppStateKind::SystemError,
+                                                    std::nullopt, "Unable to connect", true}),
+                         [](const testing::TestParamInfo<SystemCase>& info) {
+                             return std::string(common::reflect::enum_name(info.param.kind));
+                         });
 
 // ---- Assets cache ------------------------------------------------------------------------
 
@@ -300,8 +296,7 @@ packet::ServerSettings settings(std::vector<common::model::Card> cards, std::vec
 TEST_F(Dispatch, ServerSettingsFillTheCataloguesSortedByTypeBytes) {
     using app_test::catalogue_card;
     using app_test::catalogue_item;
-    receive(settings({catalogue_card("Wolf"), catalogue_card("Archer"), catalogue_card("Arch"),
-                      catalogue_card("wolf")},
+    receive(settings({catalogue_card("Wolf"), catalogue_card("Archer"), catalogue_card("Arch"), catalogue_card("wolf")},
                      {catalogue_item("Iron"), catalogue_item("Oak")}, true));
 
     EXPECT_TRUE(app_->admin());
@@ -349,8 +344,8 @@ TEST_F(Dispatch, RemovalsTakeOneCardAndTheNamedItemCounts) {
     receive(packet::InventoryOnRemoveItem{"Iron", 1});
     EXPECT_FALSE(app_->has_inventory());
 
-    receive(packet::InventoryOnUpdate{app_test::inventory({}, app_test::stock({{"Wolf", Rarity::Rare, 2},
-                                                                         {"Archer", Rarity::Rare, 1}}))});
+    receive(packet::InventoryOnUpdate{
+        app_test::inventory({}, app_test::stock({{"Wolf", Rarity::Rare, 2}, {"Archer", Rarity::Rare, 1}}))});
     receive(packet::InventoryOnRemoveCard{"Wolf", Rarity::Rare, 2});
     receive(packet::InventoryOnRemoveItem{"Iron", 1});
     receive(packet::InventoryOnRemoveItems{{{"Iron", 2}, {"Oak", 1}}});
@@ -382,8 +377,7 @@ TEST_F(Dispatch, ProfileLeadersAndTitleMessagesAreStored) {
 
 // ---- Compressed bodies ------------------------------------------------------------------
 
-template <class T>
-std::vector<std::uint8_t> compressed(const T& value) {
+template <class T> std::vector<std::uint8_t> compressed(const T& value) {
     return common::protocol::deflate_zlib(common::protocol::compact::encode(value));
 }
 
@@ -455,12 +449,12 @@ TEST_F(Dispatch, MarketErrorIsKeptForTheScreen) {
 }
 
 class Upgrade : public AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         stock_catalogue({"Wolf"});
-        app_->set_inventory(app_test::inventory(
-            app_test::stock({{"Wolf", Rarity::Normal, 2}, {"Wolf", Rarity::Rare, 1}}), {}));
+        app_->set_inventory(
+            app_test::inventory(app_test::stock({{"Wolf", Rarity::Normal, 2}, {"Wolf", Rarity::Rare, 1}}), {}));
         inventory_->set_upgrade_amount(500);
         inventory_->set_upgrade_chance(42.5f);
     }

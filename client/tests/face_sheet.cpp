@@ -77,10 +77,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "face_sheet: no window: run under xvfb-run\n");
         return 1;
     }
-    for (const char* name : {"border", "card_back", "knight", "paladin", "enchantress", "pixie", "archfiend",
-                             "hellhound", "lich", "goblin_shaman", "fire_dragon", "treasure_chest", "sheep",
-                             "necromancer", "wyvern", "imp", "kind_elf", "kind_royal", "kind_magical", "kind_dead",
-                             "kind_human", "kind_dragon", "kind_hero"}) {
+    for (const char* name :
+         {"border",       "card_back",   "knight",     "paladin",       "enchantress", "pixie",
+          "archfiend",    "hellhound",   "lich",       "goblin_shaman", "fire_dragon", "treasure_chest",
+          "sheep",        "necromancer", "wyvern",     "imp",           "kind_elf",    "kind_royal",
+          "kind_magical", "kind_dead",   "kind_human", "kind_dragon",   "kind_hero"}) {
         if (!load_bundle_texture(name)) return 1;
     }
 
@@ -109,9 +110,10 @@ int main(int argc, char** argv) {
     // Row 2 at scale 0.75: icons, a three-line effect, raised numbers, shaders, a turn.
     const float row2 = row1 + 392 * big + 50;
     x = 40 + 128 * big;
-    Placed icons = place(make_card("Enchantress", Rarity::Epic, 6, 7, {CardKind::Elf, CardKind::Royal, CardKind::Magical},
-                                   effect::DebuffPerKindOnTable{CardKind::Elf, 2}, EffectTrigger::EachTurnCalculate),
-                         {x, row2}, big, "family icons");
+    Placed icons =
+        place(make_card("Enchantress", Rarity::Epic, 6, 7, {CardKind::Elf, CardKind::Royal, CardKind::Magical},
+                        effect::DebuffPerKindOnTable{CardKind::Elf, 2}, EffectTrigger::EachTurnCalculate),
+              {x, row2}, big, "family icons");
     icons.card.show_kinds = true;
     sheet.push_back(icons);
     x += 256 * big + 40;

@@ -17,11 +17,8 @@ TEST(GameColor, FromHexReadsPairsInEitherCase) {
         Color expected;
     };
     const Case cases[] = {
-        {"#0070dd", {0, 112, 221, 255}},
-        {"#0070DD", {0, 112, 221, 255}},
-        {"#A335eE", {163, 53, 238, 255}},
-        {"#000000", {0, 0, 0, 255}},
-        {"#ffffff", {255, 255, 255, 255}},
+        {"#0070dd", {0, 112, 221, 255}}, {"#0070DD", {0, 112, 221, 255}},   {"#A335eE", {163, 53, 238, 255}},
+        {"#000000", {0, 0, 0, 255}},     {"#ffffff", {255, 255, 255, 255}},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(same_color(client::color::from_hex(c.text), c.expected)) << c.text;

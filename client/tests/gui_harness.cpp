@@ -52,8 +52,7 @@ void say(const std::string& line) {
 }
 
 void load_bundle_texture(const std::string& name) {
-    const std::filesystem::path path =
-        std::filesystem::path(BRASSWICK_BUNDLE_TEXTURES) / (name + ".png");
+    const std::filesystem::path path = std::filesystem::path(BRASSWICK_BUNDLE_TEXTURES) / (name + ".png");
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "missing %s\n", path.c_str());
@@ -85,8 +84,8 @@ void open(int width, int height) {
     r.load_minimum_tex();
     r.load_fonts();
     r.load_shaders();
-    for (const char* name : {"coin", "medal", "item_unknown", "item_iron_ore", "item_crystal",
-                             "item_herb", "item_soul_gem", "item_dragon_scale"}) {
+    for (const char* name : {"coin", "medal", "item_unknown", "item_iron_ore", "item_crystal", "item_herb",
+                             "item_soul_gem", "item_dragon_scale"}) {
         load_bundle_texture(name);
     }
 }
@@ -94,10 +93,9 @@ void open(int width, int height) {
 // The frame loop's bookkeeping around one frame of drawing.
 template <typename Draw> void frame(Draw&& draw) {
     auto& r = rl();
-    client::app::track_frame_input(r,
-                                   {IsMouseButtonPressed(MOUSE_BUTTON_LEFT),
-                                    IsKeyPressed(KEY_BACKSPACE), IsKeyReleased(KEY_BACKSPACE)},
-                                   Clock::now());
+    client::app::track_frame_input(
+        r, {IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsKeyPressed(KEY_BACKSPACE), IsKeyReleased(KEY_BACKSPACE)},
+        Clock::now());
     r.reset_frame_gui_state();
     BeginDrawing();
     ClearBackground(kTable);
@@ -115,46 +113,41 @@ int interact() {
     while (!WindowShouldClose()) {
         frame([&](RlBackend& r) {
             const int layer = r.gui_layer;
-            if (gui_render_entity(gui_big_button(layer, kPressLabel), false, false, kPressX,
-                                  kPressY, kButtonLine)
+            if (gui_render_entity(gui_big_button(layer, kPressLabel), false, false, kPressX, kPressY, kButtonLine)
                     .clicked()) {
                 say("clicked press_me");
             }
-            if (gui_render_entity(gui_big_button(layer, kOpenModalLabel), false, false, kOpenModalX,
-                                  kOpenModalY, kButtonLine)
+            if (gui_render_entity(gui_big_button(layer, kOpenModalLabel), false, false, kOpenModalX, kOpenModalY,
+                                  kButtonLine)
                     .clicked()) {
-                r.gui_create_window("harness_modal", Animation::default_bubble(),
-                                    {kModalX, kModalY, kModalW, kModalH}, true, false, false,
-                                    std::nullopt, false, true);
+                r.gui_create_window("harness_modal", Animation::default_bubble(), {kModalX, kModalY, kModalW, kModalH},
+                                    true, false, false, std::nullopt, false, true);
                 late_shown = true;
                 say("modal_open");
             }
             // Built with the layer of the moment, as scenes do; drawn first under the modal window.
-            if (late_shown && gui_render_entity(gui_big_button(r.gui_layer, kLateLabel), false,
-                                                false, kLateX, kLateY, kButtonLine)
-                                  .clicked()) {
+            if (late_shown &&
+                gui_render_entity(gui_big_button(r.gui_layer, kLateLabel), false, false, kLateX, kLateY, kButtonLine)
+                    .clicked()) {
                 say("clicked late");
             }
 
-            r.gui_create_window("drag_me", Animation(), {kDragX, kDragY, kDragW, kDragH}, false,
-                                false, true, kDragTitle, false, false);
+            r.gui_create_window("drag_me", Animation(), {kDragX, kDragY, kDragW, kDragH}, false, false, true,
+                                kDragTitle, false, false);
             gui_render_window("drag_me", [](Rect content) {
                 const TextInputResult input = gui_render_text_input(
-                    "harness_input",
-                    {content.x + kInputOffsetX, content.y + kInputOffsetY, kInputW, kInputH},
+                    "harness_input", {content.x + kInputOffsetX, content.y + kInputOffsetY, kInputW, kInputH},
                     "Type here");
                 if (input.state == gui_state::Edited) say("edited " + input.text);
                 if (input.state == gui_state::Submitted) say("submitted " + input.text);
             });
             const AnimatedWindow& dragged = r.windows.at("drag_me");
             if (!was_dragging && dragged.dragging) say("drag_started");
-            if (was_dragging && !dragged.dragging)
-                say(fmt::format("moved {} {}", dragged.rect.x, dragged.rect.y));
+            if (was_dragging && !dragged.dragging) say(fmt::format("moved {} {}", dragged.rect.x, dragged.rect.y));
             was_dragging = dragged.dragging;
 
             const WindowResult modal = gui_render_window("harness_modal", [&](Rect content) {
-                r.render_text("play-30", "Escape closes me", kInk,
-                              {content.x + 40, content.y + 80});
+                r.render_text("play-30", "Escape closes me", kInk, {content.x + 40, content.y + 80});
             });
             if (modal.removed) say("modal_closed");
         });
@@ -169,17 +162,9 @@ int interact() {
 // ---- sheet -------------------------------------------------------------------------------
 
 GuiEntity bid_button(int layer, int amount) {
-    GuiText label{std::to_string(amount), "play-30", {0, 10, 10, 0}, kGold, kGold, 0,
-                  kAlignCentre,           layer};
-    return gui::Button{label,
-                       gui::Image{"coin", 24, 24, 5, 5},
-                       layer,
-                       {0, 10, 10, 0},
-                       2.5f,
-                       kGrey,
-                       2.0f,
-                       WHITE,
-                       {216, 216, 216, 255}};
+    GuiText label{std::to_string(amount), "play-30", {0, 10, 10, 0}, kGold, kGold, 0, kAlignCentre, layer};
+    return gui::Button{
+        label, gui::Image{"coin", 24, 24, 5, 5}, layer, {0, 10, 10, 0}, 2.5f, kGrey, 2.0f, WHITE, {216, 216, 216, 255}};
 }
 
 GuiEntity green_button(int layer, std::string label) {
@@ -221,38 +206,33 @@ gui::Item item(std::string ty, std::uint64_t quantity, bool selected = false,
     return cell;
 }
 
-void caption(RlBackend& r, float x, float y, std::string_view text) {
-    r.render_text("play-20", text, kGrey, {x, y});
-}
+void caption(RlBackend& r, float x, float y, std::string_view text) { r.render_text("play-20", text, kGrey, {x, y}); }
 
 void draw_sheet(RlBackend& r) {
     const int layer = r.gui_layer;
-    r.gui_create_window("sheet", Animation(), {40, 70, 1000, 960}, true, true, true, "Every widget",
-                        false, false);
+    r.gui_create_window("sheet", Animation(), {40, 70, 1000, 960}, true, true, true, "Every widget", false, false);
     gui_render_window("sheet", [&](Rect w) {
         const float x = w.x + 40;
         float y = w.y + 36;
         caption(r, x, y, "buttons: big, padding, small, smallest, with an icon, no border");
         y += 28;
-        gui_render_entities(
-            {gui_big_button(layer, "Big button"), gui::Space{16},
-             gui_big_button_padding(layer, "Pass", {235, 213, 16, 255}, {}), gui::Space{16},
-             gui_small_button(layer, "Small", {0x1a, 0x54, 0xab, 255}), gui::Space{16},
-             gui_smallest_button(layer, "Smallest", {0xe6, 0x9f, 0x12, 255}), gui::Space{16},
-             bid_button(layer, 50), gui::Space{5}, bid_button(layer, 100)},
-            false, false, x, y, 44);
+        gui_render_entities({gui_big_button(layer, "Big button"), gui::Space{16},
+                             gui_big_button_padding(layer, "Pass", {235, 213, 16, 255}, {}), gui::Space{16},
+                             gui_small_button(layer, "Small", {0x1a, 0x54, 0xab, 255}), gui::Space{16},
+                             gui_smallest_button(layer, "Smallest", {0xe6, 0x9f, 0x12, 255}), gui::Space{16},
+                             bid_button(layer, 50), gui::Space{5}, bid_button(layer, 100)},
+                            false, false, x, y, 44);
         y += 64;
-        gui_render_entities({gui_big_button_no_border(layer, "No border"), gui::Space{24},
-                             green_button(layer, "OK"), gui::Space{12}, red_button(layer, "NO")},
+        gui_render_entities({gui_big_button_no_border(layer, "No border"), gui::Space{24}, green_button(layer, "OK"),
+                             gui::Space{12}, red_button(layer, "NO")},
                             false, false, x, y, 70);
         y += 90;
         caption(r, x, y, "texts and images: plain, bold, coin, medal, a right-aligned label");
         y += 28;
-        gui_render_entities(
-            {gui_text(layer, 30, "Gold", WHITE, 0), gui::Space{12}, gui::Image{"coin", 32, 32},
-             gui::Space{12}, gui_text_bold(layer, 30, "1250", kGold, 0), gui::Space{24},
-             gui::Image{"medal", 32, 32}, gui::Space{12}, gui_text(layer, 30, "1480", kInk, 100)},
-            false, false, x, y, 40);
+        gui_render_entities({gui_text(layer, 30, "Gold", WHITE, 0), gui::Space{12}, gui::Image{"coin", 32, 32},
+                             gui::Space{12}, gui_text_bold(layer, 30, "1250", kGold, 0), gui::Space{24},
+                             gui::Image{"medal", 32, 32}, gui::Space{12}, gui_text(layer, 30, "1480", kInk, 100)},
+                            false, false, x, y, 40);
         y += 50;
         caption(r, x, y, "settings rows: slider, checkboxes");
         y += 10;
@@ -269,24 +249,20 @@ void draw_sheet(RlBackend& r) {
                                          layer}},
                             false, false, x, y, 60);
         y += 60;
-        gui_render_entities(
-            {gui_text_right(layer, "Limit FPS"), gui::Space{24},
-             gui::Checkbox{"sheet_fps", 40, 40, 16, 16, kInk, kGold, {0x1a, 0x54, 0xab, 255}, true},
-             gui::Space{24},
-             gui::Checkbox{
-                 "sheet_debug", 40, 40, 16, 16, kInk, kGold, {0x1a, 0x54, 0xab, 255}, false}},
-            false, false, x, y, 60);
+        gui_render_entities({gui_text_right(layer, "Limit FPS"), gui::Space{24},
+                             gui::Checkbox{"sheet_fps", 40, 40, 16, 16, kInk, kGold, {0x1a, 0x54, 0xab, 255}, true},
+                             gui::Space{24},
+                             gui::Checkbox{"sheet_debug", 40, 40, 16, 16, kInk, kGold, {0x1a, 0x54, 0xab, 255}, false}},
+                            false, false, x, y, 60);
         y += 76;
         caption(r, x, y, "item cells: rarity frames, selected, unknown texture, a 48-pixel cell");
         y += 28;
-        gui_render_entities({item("iron_ore", 3), gui::Space{4},
-                             item("crystal", 12, false, common::model::Rarity::Rare), gui::Space{4},
-                             item("soul_gem", 1, false, common::model::Rarity::Epic), gui::Space{4},
-                             item("dragon_scale", 7, false, common::model::Rarity::Legendary),
-                             gui::Space{4}, item("herb", 25, true), gui::Space{4},
-                             item("no_such_item", 2), gui::Space{12},
-                             item("herb", 4, false, std::nullopt, 48)},
-                            false, false, x, y, 72);
+        gui_render_entities(
+            {item("iron_ore", 3), gui::Space{4}, item("crystal", 12, false, common::model::Rarity::Rare), gui::Space{4},
+             item("soul_gem", 1, false, common::model::Rarity::Epic), gui::Space{4},
+             item("dragon_scale", 7, false, common::model::Rarity::Legendary), gui::Space{4}, item("herb", 25, true),
+             gui::Space{4}, item("no_such_item", 2), gui::Space{12}, item("herb", 4, false, std::nullopt, 48)},
+            false, false, x, y, 72);
         y += 96;
         caption(r, x, y, "text inputs: with text, focused, placeholder, masked");
         y += 28;
@@ -300,24 +276,22 @@ void draw_sheet(RlBackend& r) {
         y += 56;
         caption(r, x, y, "scroll panel; a right-to-left row ending at the right edge");
         y += 28;
-        const ScrollPanelResult panel =
-            gui_render_scroll_panel("sheet_panel", {}, {x, y, 420, 200}, {0, 0, 408, 600});
+        const ScrollPanelResult panel = gui_render_scroll_panel("sheet_panel", {}, {x, y, 420, 200}, {0, 0, 408, 600});
         r.begin_scissor_mode(panel.view);
         ClearBackground({240, 232, 210, 255});
         for (int row = 0; row < 12; ++row) {
             const float ry = y + panel.scroll.y + 50.0f * static_cast<float>(row);
-            gui_render_entities({gui_text_bold(layer, 30, std::to_string(row + 1), kInk, 50),
-                                 gui::Space{12}, gui::Image{"medal", 32, 32}, gui::Space{12},
+            gui_render_entities({gui_text_bold(layer, 30, std::to_string(row + 1), kInk, 50), gui::Space{12},
+                                 gui::Image{"medal", 32, 32}, gui::Space{12},
                                  gui_text(layer, 30, fmt::format("Player {}", row + 1), kInk, 0)},
                                 false, false, x + panel.scroll.x, ry, 50);
             DrawLineEx({x, ry + 50}, {x + 408, ry + 50}, 1, {0, 0, 0, 215});
         }
         r.end_scissor_mode();
-        gui_render_entities(
-            {gui::Space{24}, gui_text_bold(layer, 30, "Me", {89, 153, 106, 255}, 0), gui::Space{24},
-             gui::Image{"medal", 48, 48}, gui_text(layer, 30, "1500", kInk, 0), gui::Space{24},
-             gui::Image{"coin", 32, 32}, gui::Space{12}, gui_text(layer, 30, "990", kGold, 0)},
-            true, false, w.x + w.w - 40, y, 50);
+        gui_render_entities({gui::Space{24}, gui_text_bold(layer, 30, "Me", {89, 153, 106, 255}, 0), gui::Space{24},
+                             gui::Image{"medal", 48, 48}, gui_text(layer, 30, "1500", kInk, 0), gui::Space{24},
+                             gui::Image{"coin", 32, 32}, gui::Space{12}, gui_text(layer, 30, "990", kGold, 0)},
+                            true, false, w.x + w.w - 40, y, 50);
     });
 
     // Starts near the right screen edge: what does not fit goes on at the row's start, one line
@@ -327,20 +301,18 @@ void draw_sheet(RlBackend& r) {
                          gui_small_button(layer, "three", {0x1a, 0x54, 0xab, 255})},
                         false, false, 1230, 700, 44);
 
-    r.gui_create_window("chat", Animation(), {1080, 110, 280, 300}, false, true, true, "Chat", true,
-                        false);
+    r.gui_create_window("chat", Animation(), {1080, 110, 280, 300}, false, true, true, "Chat", true, false);
     gui_render_window("chat", [](Rect) {});
 
-    r.gui_create_window("modal", Animation::default_bubble(), {1080, 400, 280, 200}, true, false,
-                        true, "Confirm", false, true);
+    r.gui_create_window("modal", Animation::default_bubble(), {1080, 400, 280, 200}, true, false, true, "Confirm",
+                        false, true);
     gui_render_window("modal", [&](Rect w) {
         r.render_text("play-24", "Clear the deck?", kInk, {w.x + 50, w.y + 40});
         const int top = r.gui_layer;
-        const GuiRow measured =
-            gui_render_entities({green_button(top, "OK"), gui::Space{12}, red_button(top, "NO")},
-                                false, true, 0, 0, 64);
-        gui_render_entities({green_button(top, "OK"), gui::Space{12}, red_button(top, "NO")}, false,
-                            false, w.x + w.w / 2 - measured.cursor.x / 2, w.y + 96, 64);
+        const GuiRow measured = gui_render_entities({green_button(top, "OK"), gui::Space{12}, red_button(top, "NO")},
+                                                    false, true, 0, 0, 64);
+        gui_render_entities({green_button(top, "OK"), gui::Space{12}, red_button(top, "NO")}, false, false,
+                            w.x + w.w / 2 - measured.cursor.x / 2, w.y + 96, 64);
     });
 }
 
@@ -386,9 +358,9 @@ std::vector<std::vector<GuiEntity>> bench_rows(int layer) {
         rows.push_back({gui_small_button(layer, label, {0x1a, 0x54, 0xab, 255}), gui::Space{8},
                         gui_text(layer, 24, text, kInk, 0), gui::Image{"coin", 24, 24},
                         item("crystal", count, false, std::nullopt, 36),
-                        gui_small_button(layer, label + "b", {0x1a, 0x54, 0xab, 255}),
-                        gui::Space{8}, gui_text(layer, 24, text + "b", kInk, 0),
-                        gui::Image{"medal", 24, 24}, item("herb", count, false, std::nullopt, 36)});
+                        gui_small_button(layer, label + "b", {0x1a, 0x54, 0xab, 255}), gui::Space{8},
+                        gui_text(layer, 24, text + "b", kInk, 0), gui::Image{"medal", 24, 24},
+                        item("herb", count, false, std::nullopt, 36)});
     }
     return rows;
 }
@@ -402,8 +374,7 @@ int bench() {
             const double start = thread_cpu_ms();
             double drawn = 0;
             frame([&](RlBackend& r) {
-                r.gui_create_window("bench", Animation(), {20, 60, 1360, 840}, true, true, true,
-                                    "Bench", false, false);
+                r.gui_create_window("bench", Animation(), {20, 60, 1360, 840}, true, true, true, "Bench", false, false);
                 gui_render_window("bench", [&](Rect w) {
                     float y = w.y + 30;
                     for (const auto& row : bench_rows(r.gui_layer)) {
@@ -416,15 +387,14 @@ int bench() {
             build_draw += drawn - start;
             submit += thread_cpu_ms() - drawn;
         }
-        say(fmt::format(
-            "gui 200 widgets {}: build+{} {:.3f} ms/frame CPU, submit+swap {:.3f} ms/frame CPU",
-            measure_only ? "measure-only" : "drawn", measure_only ? "measure" : "draw",
-            build_draw / kFrames, submit / kFrames));
+        say(fmt::format("gui 200 widgets {}: build+{} {:.3f} ms/frame CPU, submit+swap {:.3f} ms/frame CPU",
+                        measure_only ? "measure-only" : "drawn", measure_only ? "measure" : "draw",
+                        build_draw / kFrames, submit / kFrames));
     }
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";

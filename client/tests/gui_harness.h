@@ -15,7 +15,7 @@ constexpr float kOpenModalX = 40, kOpenModalY = 120;
 // First drawn once the modal window is open.
 constexpr const char* kLateLabel = "Late";
 constexpr float kLateX = 40, kLateY = 200;
-constexpr float kButtonLine = 50; // line height of those rows
+constexpr float kButtonLine = 50;  // line height of those rows
 
 // A window with a title tab, dragged by it, holding a text input.
 constexpr float kDragX = 420, kDragY = 150, kDragW = 460, kDragH = 260;
@@ -25,4 +25,4 @@ constexpr float kInputOffsetX = 32, kInputOffsetY = 60, kInputW = 360, kInputH =
 // The modal window.
 constexpr float kModalX = 300, kModalY = 420, kModalW = 400, kModalH = 200;
 
-} // namespace gui_harness
+}  // namespace gui_harness

@@ -43,8 +43,8 @@ class Harness {
                 buffer_.erase(0, end + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left <= 0ms) return std::nullopt;
             pollfd ready{process_.output(), POLLIN, 0};
             if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -60,8 +60,8 @@ class Harness {
                   std::chrono::milliseconds timeout = 30s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
-            const auto line = next_line(std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()));
+            const auto line = next_line(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
             if (!line) return false;
             if (*line == wanted) return true;
             if (before != nullptr) before->push_back(*line);
@@ -80,16 +80,14 @@ class Harness {
     // the same frame would be no press at all, and frames under a loaded llvmpipe can be slow.
 
     // A click at window pixel (x, y), held until `answer`; the lines before it go to `before`.
-    bool click_until(float x, float y, const std::string& answer,
-                     std::vector<std::string>* before = nullptr) {
+    bool click_until(float x, float y, const std::string& answer, std::vector<std::string>* before = nullptr) {
         xdotool(test_support::press_at(x, y, 0.05));
         const bool seen = wait_for(answer, before, 15s);
         xdotool("mouseup 1");
         return seen;
     }
     // A key held until `answer`.
-    bool key_until(const std::string& key, const std::string& answer,
-                   std::vector<std::string>* before = nullptr) {
+    bool key_until(const std::string& key, const std::string& answer, std::vector<std::string>* before = nullptr) {
         xdotool(fmt::format("keydown {}", key));
         const bool seen = wait_for(answer, before, 15s);
         xdotool(fmt::format("keyup {}", key));
@@ -99,15 +97,12 @@ class Harness {
     void click(float x, float y) {
         xdotool(test_support::click_at(x, y, {.before = 0.05, .held = 0.3, .after = 0.05}));
     }
-    void key(const std::string& name) {
-        xdotool(test_support::key_press(name, {.held = 0.3, .after = 0.05}));
-    }
+    void key(const std::string& name) { xdotool(test_support::key_press(name, {.held = 0.3, .after = 0.05})); }
 
   private:
     // Asked to end with SIGTERM when the test is done with it.
-    test_support::Process process_{{.argv = {BRASSWICK_GUI_HARNESS, "interact"},
-                                     .pipe_out = true,
-                                     .grace = std::chrono::seconds(10)}};
+    test_support::Process process_{
+        {.argv = {BRASSWICK_GUI_HARNESS, "interact"}, .pipe_out = true, .grace = std::chrono::seconds(10)}};
     std::string buffer_;
 };
 
@@ -115,8 +110,7 @@ class WindowGuiHarness : public ::testing::Test {
   protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under xvfb-run";
-        if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xdotool not installed";
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool not installed";
         ASSERT_TRUE(harness_.wait_for("ready")) << "the harness did not start";
     }
 
@@ -128,13 +122,12 @@ TEST_F(WindowGuiHarness, ButtonReactsToARealClick) {
 }
 
 TEST_F(WindowGuiHarness, WindowFollowsItsTitleTabWhileDragged) {
-    const float x = kDragX + 20, y = kDragY - 20; // inside the title tab
+    const float x = kDragX + 20, y = kDragY - 20;  // inside the title tab
     harness_.xdotool(test_support::press_at(x, y, 0.05));
     ASSERT_TRUE(harness_.wait_for("drag_started", nullptr, 15s));
-    harness_.xdotool(
-        fmt::format("mousemove --window {{w}} {} {} sleep 0.2 mousemove --window {{w}} "
-                    "{} {} sleep 0.3 mouseup 1",
-                    x + 60, y + 30, x + 150, y + 80));
+    harness_.xdotool(fmt::format("mousemove --window {{w}} {} {} sleep 0.2 mousemove --window {{w}} "
+                                 "{} {} sleep 0.3 mouseup 1",
+                                 x + 60, y + 30, x + 150, y + 80));
     EXPECT_TRUE(harness_.wait_for(fmt::format("moved {} {}", kDragX + 150, kDragY + 80)));
 }
 
@@ -170,5 +163,5 @@ TEST_F(WindowGuiHarness, WidgetsBeneathAModalWindowStayInertUntilItCloses) {
     EXPECT_TRUE(seen.empty()) << seen.front();
 }
 
-} // namespace
+}  // namespace
 }  // namespace gui_harness_test

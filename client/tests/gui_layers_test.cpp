@@ -16,9 +16,7 @@ using client::anim::Animation;
 
 constexpr Color kBlue{0x1a, 0x54, 0xab, 255};
 
-GuiText text(std::string t) {
-    return std::get<GuiText>(gui_text(0, 30, std::move(t), WHITE, 150));
-}
+GuiText text(std::string t) { return std::get<GuiText>(gui_text(0, 30, std::move(t), WHITE, 150)); }
 
 TEST(GuiIdentity, SameWidgetFromFrameToFrame) {
     const GuiText base = text("Gold");
@@ -50,15 +48,12 @@ TEST(GuiIdentity, SameWidgetFromFrameToFrame) {
         {"another font", base, with([](GuiText& t) { t.font = "play-bold-30"; }), false},
         {"another hover colour", base, with([](GuiText& t) { t.hover_color = kBlue; }), false},
         {"a pixel wider", base, with([](GuiText& t) { t.width = 151; }), false},
-        {"image size within a thousandth", gui::Image{"coin", 32.0004f, 32},
-         gui::Image{"coin", 32, 32}, true},
-        {"image size a thousandth apart", gui::Image{"coin", 32.001f, 32},
-         gui::Image{"coin", 32, 32}, false},
+        {"image size within a thousandth", gui::Image{"coin", 32.0004f, 32}, gui::Image{"coin", 32, 32}, true},
+        {"image size a thousandth apart", gui::Image{"coin", 32.001f, 32}, gui::Image{"coin", 32, 32}, false},
         {"image margins", gui::Image{"coin", 32, 32, 5, 5}, gui::Image{"coin", 32, 32}, false},
         {"a button and its own label", gui_big_button(0, "Gold"), base, false},
         {"a button with an icon", gui_big_button(0, "Gold"), icon_button, false},
-        {"a button built at another layer", gui_big_button(0, "Gold"), gui_big_button(1, "Gold"),
-         true},
+        {"a button built at another layer", gui_big_button(0, "Gold"), gui_big_button(1, "Gold"), true},
         {"checkboxes by name only", gui::Checkbox{"fps", 40, 40, 16, 16, BLACK, BLACK, BLACK, true},
          gui::Checkbox{"fps", 20, 20, 8, 8, WHITE, WHITE, WHITE, false}, true},
         {"a slider and a checkbox of one name", gui::Slider{"fps"}, gui::Checkbox{"fps"}, false},
@@ -75,8 +70,8 @@ TEST(GuiLayers, WidgetsFirstDrawnUnderAModalWindowStayInertAfterItCloses) {
     const GuiEntity before = gui_big_button(rl.gui_layer, "Back");
     EXPECT_TRUE(gui_entity_reacts(rl, before));
 
-    rl.gui_create_window("warning", Animation::default_bubble(), {100, 100, 300, 200}, true, false,
-                         false, std::nullopt, false, true);
+    rl.gui_create_window("warning", Animation::default_bubble(), {100, 100, 300, 200}, true, false, false, std::nullopt,
+                         false, true);
     ASSERT_EQ(rl.gui_layer, 1);
     EXPECT_FALSE(gui_entity_reacts(rl, before)) << "beneath the modal window";
     const GuiEntity inside = gui_big_button(rl.gui_layer, "OK");
@@ -91,8 +86,7 @@ TEST(GuiLayers, WidgetsFirstDrawnUnderAModalWindowStayInertAfterItCloses) {
 
 TEST(GuiLayers, MeasuringAWidgetAlreadyRecordsItsLayer) {
     RlBackend rl(1336, 900);
-    rl.gui_create_window("craft_window", Animation(), {0, 0, 600, 700}, true, false, true, "Craft",
-                         false, true);
+    rl.gui_create_window("craft_window", Animation(), {0, 0, 600, 700}, true, false, true, "Craft", false, true);
     gui_render_entity(rl, gui::Space{12}, false, true, 0, 0, 40);
     rl.gui_remove_window("craft_window");
     EXPECT_EQ(gui_entity_layer(rl, gui::Space{12}), 1);
@@ -101,12 +95,11 @@ TEST(GuiLayers, MeasuringAWidgetAlreadyRecordsItsLayer) {
 TEST(GuiWindows, CreatedOnceWhateverTheCallsEveryFrame) {
     RlBackend rl(1336, 900);
     const Rect first{100, 100, 400, 300};
-    rl.gui_create_window("pvp_round", Animation(), first, true, false, false, std::nullopt, false,
-                         true);
-    rl.windows.at("pvp_round").rect.x = 250; // dragged
+    rl.gui_create_window("pvp_round", Animation(), first, true, false, false, std::nullopt, false, true);
+    rl.windows.at("pvp_round").rect.x = 250;  // dragged
     for (int frame = 0; frame < 3; ++frame) {
-        rl.gui_create_window("pvp_round", Animation::default_bubble(), {0, 0, 10, 10}, false, true,
-                             true, "Other", true, true);
+        rl.gui_create_window("pvp_round", Animation::default_bubble(), {0, 0, 10, 10}, false, true, true, "Other", true,
+                             true);
         rl.reset_frame_gui_state();
     }
     const AnimatedWindow& window = rl.windows.at("pvp_round");
@@ -144,5 +137,5 @@ TEST(GuiWindows, Geometry) {
     EXPECT_EQ(dragged_window_position({310, 170}, {10, 10}), (Point{300, 200}));
 }
 
-} // namespace
+}  // namespace
 }  // namespace gui_layers_test

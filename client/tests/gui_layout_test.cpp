@@ -13,9 +13,7 @@ namespace {
 
 using namespace client::renderer;
 
-std::vector<GuiEntity> spaces(int count, float width) {
-    return std::vector<GuiEntity>(count, gui::Space{width});
-}
+std::vector<GuiEntity> spaces(int count, float width) { return std::vector<GuiEntity>(count, gui::Space{width}); }
 
 TEST(GuiRow, WrapsToTheStartOneLineLowerWhenTheScreenEdgeIsReached) {
     struct Case {
@@ -26,19 +24,17 @@ TEST(GuiRow, WrapsToTheStartOneLineLowerWhenTheScreenEdgeIsReached) {
         Point cursor;
     };
     const Case cases[] = {
-        {"fits", 0, 3, 300, {900, 20}},                              // ends at 900 of 1000
-        {"reaching the edge exactly wraps", 100, 3, 300, {400, 40}}, // 100 + 3 x 300 = 1000
+        {"fits", 0, 3, 300, {900, 20}},                               // ends at 900 of 1000
+        {"reaching the edge exactly wraps", 100, 3, 300, {400, 40}},  // 100 + 3 x 300 = 1000
         {"fourth wraps", 0, 5, 300, {600, 40}},
         {"a widget wider than the screen still goes down a line", 0, 1, 1200, {1200, 40}},
     };
     for (const Case& c : cases) {
         RlBackend rl(1000, 700);
-        const GuiRow row =
-            gui_render_entities(rl, spaces(c.count, c.width), false, false, c.start_x, 20, 20);
+        const GuiRow row = gui_render_entities(rl, spaces(c.count, c.width), false, false, c.start_x, 20, 20);
         EXPECT_EQ(row.cursor, c.cursor) << c.name;
         ASSERT_EQ(row.results.size(), static_cast<std::size_t>(c.count)) << c.name;
-        for (const GuiResult& result : row.results)
-            EXPECT_EQ(result.advance, c.width) << c.name;
+        for (const GuiResult& result : row.results) EXPECT_EQ(result.advance, c.width) << c.name;
     }
 }
 
@@ -50,9 +46,8 @@ TEST(GuiRow, MeasuringNeverWraps) {
 
 TEST(GuiRow, RightToLeftAdvancesAreNegativeAndBoxesEndAtTheCursor) {
     RlBackend rl(1000, 700);
-    const GuiRow row =
-        gui_render_entities(rl, {gui::Space{48}, gui::Image{"medal", 64, 64, 8, 8}, gui::Space{12}},
-                            true, true, 900, 100, 50);
+    const GuiRow row = gui_render_entities(rl, {gui::Space{48}, gui::Image{"medal", 64, 64, 8, 8}, gui::Space{12}},
+                                           true, true, 900, 100, 50);
     ASSERT_EQ(row.results.size(), 3u);
     EXPECT_EQ(row.results[0].advance, -48);
     EXPECT_EQ(row.results[1].advance, -64) << "a measured image counts without its margins";
@@ -67,17 +62,14 @@ TEST(GuiRow, RightToLeftAdvancesAreNegativeAndBoxesEndAtTheCursor) {
 
 TEST(GuiButtons, ColoursDerivedFromTheFace) {
     const auto button = [](const GuiEntity& e) { return std::get<gui::Button>(e); };
-    const auto same = [](Color a, Color b) {
-        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-    };
+    const auto same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
 
     const gui::Button pass = button(gui_big_button_padding(0, "Pass", {235, 213, 16, 255}, {}));
     EXPECT_TRUE(same(pass.border_color, {117, 106, 8, 255}));
     EXPECT_TRUE(same(pass.hover_face, {188, 170, 12, 255}));
     EXPECT_EQ(pass.label.width, 220);
 
-    const gui::Button translucent =
-        button(gui_big_button_padding(0, "Pass", {100, 100, 100, 128}, {}));
+    const gui::Button translucent = button(gui_big_button_padding(0, "Pass", {100, 100, 100, 128}, {}));
     EXPECT_EQ(translucent.hover_face.a, 255) << "the hovered face is opaque";
 
     // The face gradient's lightened corners: each channel 10 % and 15 % of the way to white.
@@ -90,5 +82,5 @@ TEST(GuiButtons, ColoursDerivedFromTheFace) {
     EXPECT_EQ(bold.font, "play-bold-44");
 }
 
-} // namespace
+}  // namespace
 }  // namespace gui_layout_test

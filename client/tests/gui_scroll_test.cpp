@@ -32,14 +32,11 @@ TEST(GuiScroll, CoveringPanelsTakeTheWheel) {
         {"wheel up", {900, 50}, 2, false, {0, 60}},
     };
     for (const Case& c : cases) {
-        const bool covered =
-            scroll_panel_covered(panels, {"inventory_cards", "inventory_items"}, c.mouse);
+        const bool covered = scroll_panel_covered(panels, {"inventory_cards", "inventory_items"}, c.mouse);
         EXPECT_EQ(covered, c.covered) << c.name;
-        EXPECT_EQ(scroll_with_wheel({0, -100}, page, c.mouse, c.wheel, covered), c.scroll)
-            << c.name;
+        EXPECT_EQ(scroll_with_wheel({0, -100}, page, c.mouse, c.wheel, covered), c.scroll) << c.name;
     }
-    EXPECT_FALSE(scroll_panel_covered(panels, {"not_drawn_yet"}, {500, 300}))
-        << "an unknown panel covers nothing";
+    EXPECT_FALSE(scroll_panel_covered(panels, {"not_drawn_yet"}, {500, 300})) << "an unknown panel covers nothing";
 }
 
 TEST(GuiSlider, DraggedPastEitherEndStopsAtTheEnd) {
@@ -56,10 +53,10 @@ TEST(GuiSlider, DraggedPastEitherEndStopsAtTheEnd) {
 }
 
 TEST(GuiScrollDeathTest, NamingThePanelAmongItsCoveringPanelsStops) {
-    EXPECT_DEATH(gui_render_scroll_panel("inventory_main", {"inventory_cards", "inventory_main"},
-                                         {0, 0, 100, 100}, {0, 0, 88, 400}),
+    EXPECT_DEATH(gui_render_scroll_panel("inventory_main", {"inventory_cards", "inventory_main"}, {0, 0, 100, 100},
+                                         {0, 0, 88, 400}),
                  "duplicate keys found");
 }
 
-} // namespace
+}  // namespace
 }  // namespace gui_scroll_test

@@ -57,27 +57,22 @@ TEST(GuiTextInput, EditsOfOneFrame) {
     };
     const Case cases[] = {
         {"typing appends", "ab", typed({'c', 0x00f1}), "abc\u00f1", gui_state::Edited, "abc\u00f1"},
-        {"surrogates and values past U+10FFFF are dropped", "ab", typed({0xd800, 0x110000}), "ab",
-         gui_state::HoldsText, "ab"},
-        {"Backspace takes the last character, not its last byte", "a\u00f1", backspace, "a",
-         gui_state::Edited, "a"},
+        {"surrogates and values past U+10FFFF are dropped", "ab", typed({0xd800, 0x110000}), "ab", gui_state::HoldsText,
+         "ab"},
+        {"Backspace takes the last character, not its last byte", "a\u00f1", backspace, "a", gui_state::Edited, "a"},
         {"Backspace on an empty field changes nothing", "", backspace, "", gui_state::Nothing, ""},
-        {"Backspace held under 200 ms does not repeat", "abc", backspace_held_since(199ms), "abc",
-         gui_state::HoldsText, "abc"},
-        {"Backspace held 200 ms repeats", "abc", backspace_held_since(200ms), "ab",
-         gui_state::Edited, "ab"},
+        {"Backspace held under 200 ms does not repeat", "abc", backspace_held_since(199ms), "abc", gui_state::HoldsText,
+         "abc"},
+        {"Backspace held 200 ms repeats", "abc", backspace_held_since(200ms), "ab", gui_state::Edited, "ab"},
         {"Ctrl+Backspace clears", "abc", clear, "", gui_state::Edited, ""},
-        {"a paste of 127 bytes", "x", paste(std::string(127, 'p')), "x" + std::string(127, 'p'),
-         gui_state::Edited, "x" + std::string(127, 'p')},
-        {"a paste of 128 bytes is refused", "x", paste(std::string(128, 'p')), "x",
-         gui_state::HoldsText, "x"},
-        {"a paste that is not UTF-8 is refused", "x", paste("\xc3("), "x", gui_state::HoldsText,
-         "x"},
+        {"a paste of 127 bytes", "x", paste(std::string(127, 'p')), "x" + std::string(127, 'p'), gui_state::Edited,
+         "x" + std::string(127, 'p')},
+        {"a paste of 128 bytes is refused", "x", paste(std::string(128, 'p')), "x", gui_state::HoldsText, "x"},
+        {"a paste that is not UTF-8 is refused", "x", paste("\xc3("), "x", gui_state::HoldsText, "x"},
         {"Super+V pastes too", "", paste("42", false, true), "42", gui_state::Edited, "42"},
         {"V alone does not paste", "", paste("42", false, false), "", gui_state::Nothing, ""},
         {"Enter submits and empties", "hello", enter, "", gui_state::Submitted, "hello"},
-        {"Enter submits what was typed in the same frame", "hi", typed_then_enter, "",
-         gui_state::Submitted, "hi!"},
+        {"Enter submits what was typed in the same frame", "hi", typed_then_enter, "", gui_state::Submitted, "hi!"},
         {"Enter on an empty field submits nothing", "", enter, "", gui_state::Nothing, ""},
     };
     for (const Case& c : cases) {
@@ -106,7 +101,7 @@ TEST(GuiTextInput, HeldBackspaceDeletesAtThePressThenEveryFrameFrom200Ms) {
     const auto frame = [&](std::chrono::milliseconds at, bool pressed) {
         TextInputKeys keys;
         keys.backspace = pressed;
-        keys.backspace_down = down; // the frame loop records the press before the field sees it
+        keys.backspace_down = down;  // the frame loop records the press before the field sees it
         edit_text_input(field, keys, down + at);
         return field.text;
     };
@@ -121,8 +116,7 @@ TEST(GuiTextInput, HeldBackspaceDeletesAtThePressThenEveryFrameFrom200Ms) {
 
 TEST(GuiTextInput, Utf8Helpers) {
     std::string text;
-    for (const int c : {0x41, 0x3a9, 0x20ac, 0x1f600})
-        EXPECT_TRUE(push_utf8_char(text, c));
+    for (const int c : {0x41, 0x3a9, 0x20ac, 0x1f600}) EXPECT_TRUE(push_utf8_char(text, c));
     EXPECT_EQ(text, "A\u03a9\u20ac\U0001f600");
     for (const char* after : {"A\u03a9\u20ac", "A\u03a9", "A", ""}) {
         pop_utf8_char(text);
@@ -135,5 +129,5 @@ TEST(GuiTextInput, Utf8Helpers) {
     EXPECT_TRUE(text.empty());
 }
 
-} // namespace
+}  // namespace
 }  // namespace gui_text_input_test

@@ -42,8 +42,8 @@ CraftItemCollection holding(std::initializer_list<std::pair<const char*, std::ui
 }
 
 TEST(CraftList, ListedCardsButThePenaltyInCatalogueOrderEachWithItsOwnId) {
-    const std::vector<client::card::RenderCard> list = craft_list(
-        {card_of("Wolf"), card_of("Penalty"), card_of("Hidden", false), card_of("Archer"), card_of("Bat")});
+    const std::vector<client::card::RenderCard> list =
+        craft_list({card_of("Wolf"), card_of("Penalty"), card_of("Hidden", false), card_of("Archer"), card_of("Bat")});
     std::vector<std::string> types;
     std::set<std::string> ids;
     for (const auto& shown : list) {
@@ -69,8 +69,7 @@ TEST(CraftList, CraftableWhenEveryListedItemIsHeldInQuantity) {
         {"more than enough", iron_and_wood, holding({{"Wood", 5}, {"Iron", 7}, {"Gold", 1}}), true},
         {"one short of one item", iron_and_wood, holding({{"Iron", 2}, {"Wood", 1}}), false},
         {"one item missing", iron_and_wood, holding({{"Iron", 3}}), false},
-        {"two stacks of one type count as one", iron_and_wood, holding({{"Iron", 2}, {"Wood", 1}, {"Iron", 1}}),
-         true},
+        {"two stacks of one type count as one", iron_and_wood, holding({{"Iron", 2}, {"Wood", 1}, {"Iron", 1}}), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_craftable(card_of("Knight", true, c.recipe), c.items), c.craftable) << c.name;
@@ -139,19 +138,19 @@ TEST(InventoryPage, TallEnoughForTheLastDeckRowAndTheBackpack) {
         float width;
         float height;
     } cases[] = {
-        {36, 4, 1920, 4500},                                // everything fits the usual page
-        {96, 0, 1336, 3908 + 1318.4f + 32},                 // an empty deck: the backpack panel's end
+        {36, 4, 1920, 4500},                                       // everything fits the usual page
+        {96, 0, 1336, 3908 + 1318.4f + 32},                        // an empty deck: the backpack panel's end
         {96, 32, 1336, 3908 + 156.8f + 7 * 329.6f + 156.8f + 32},  // the last of 8 rows
-        {96, 32, 2560, 4500},                               // 15 craft and 10 deck cards a row
+        {96, 32, 2560, 4500},                                      // 15 craft and 10 deck cards a row
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.craft_cards << " craft cards, " << c.deck_cards << " in the deck, "
-                                          << c.width << " wide");
+        SCOPED_TRACE(::testing::Message()
+                     << c.craft_cards << " craft cards, " << c.deck_cards << " in the deck, " << c.width << " wide");
         EXPECT_NEAR(page_height(c.craft_cards, c.deck_cards, c.width), c.height, 0.01f);
         // The last deck card's bottom is on the page.
         const Point start{kPageMargin + kCraftListLeft, kPageMargin + 2 * kSectionStep};
-        const float top = craft_layout(c.craft_cards, start, c.width).last_row_y + kDeckTitleBelowCraft +
-                          kDeckCardsBelowTitle;
+        const float top =
+            craft_layout(c.craft_cards, start, c.width).last_row_y + kDeckTitleBelowCraft + kDeckCardsBelowTitle;
         for (const Point slot : deck_slots(c.deck_cards, top, c.width)) {
             const Rect card = deck_card_rect(slot);
             EXPECT_LE(card.y + card.h, page_height(c.craft_cards, c.deck_cards, c.width));
@@ -177,7 +176,7 @@ TEST(UpgradeRules, AmountStepsNeverGoBelowZeroNorWrap) {
         std::int64_t delta;
         std::int64_t after;
     } cases[] = {
-        {30, -50, 0},    {1000, -1000, 0}, {0, 1000, 1000}, {0, -1000, 0},
+        {30, -50, 0},    {1000, -1000, 0}, {0, 1000, 1000},         {0, -1000, 0},
         {120, -100, 20}, {70, 50, 120},    {kMax - 10, 1000, kMax},
     };
     for (const auto& c : cases) {
@@ -202,8 +201,8 @@ TEST(UpgradeRules, PreviewRarityAndChanceText) {
 }
 
 TEST(BackpackPanel, NamePrecedesRarityTierAndQuantity) {
-    using client::app::InventorySort;
     using client::app::backpack_sort_clicked;
+    using client::app::InventorySort;
     EXPECT_EQ(backpack_sort_clicked(false, false, false, false), std::nullopt);
     EXPECT_EQ(backpack_sort_clicked(true, false, false, false), InventorySort::Quantity);
     EXPECT_EQ(backpack_sort_clicked(true, true, false, false), InventorySort::Tier);

@@ -41,15 +41,15 @@ constexpr std::size_t kCatalogueCards = 36;
 constexpr float kCardsTop = 200;  // where the tests scroll the deck cards and the backpack to
 constexpr Color kFelt{0x59, 0x99, 0x6a, 255};
 
-common::model::InventoryCardCollection stock(
-    std::initializer_list<std::tuple<std::string, Rarity, std::uint64_t>> entries) {
+common::model::InventoryCardCollection
+stock(std::initializer_list<std::tuple<std::string, Rarity, std::uint64_t>> entries) {
     common::model::InventoryCardCollection collection;
     for (const auto& [ty, rarity, count] : entries) collection.cards[{ty, rarity}] = count;
     return collection;
 }
 
 class WindowInventoryScene : public scene_test::WindowSceneTest {
-protected:
+  protected:
     void SetUp() override {
         WindowSceneTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -146,8 +146,7 @@ protected:
         return centre_in_row(row, index, {centre_x - width / 2, y}, line_height);
     }
 
-    template <typename Fn>
-    auto local(Fn fn) {
+    template <typename Fn> auto local(Fn fn) {
         std::optional<std::invoke_result_t<Fn, PlayerLocalInventory&>> out;
         services_.app->with_inventory([&](PlayerLocalInventory* inventory) {
             if (inventory) out = fn(*inventory);
@@ -179,7 +178,8 @@ TEST_F(WindowInventoryScene, CardsGoFromBackpackToDeckAndBackByDrag) {
 
     // The first row is the largest group: Succubus x3.
     drag(backpack_row(0), {1000, 700});
-    EXPECT_EQ(services_.sent_packets(), std::vector<Packet>{(packet::RequestInventoryCardToDeck{"Succubus", Rarity::Normal})});
+    EXPECT_EQ(services_.sent_packets(),
+              std::vector<Packet>{(packet::RequestInventoryCardToDeck{"Succubus", Rarity::Normal})});
     EXPECT_EQ(deck_size(), 5u);
     EXPECT_EQ(backpack_count("Succubus", Rarity::Normal), 2u);
 
@@ -206,7 +206,8 @@ TEST_F(WindowInventoryScene, TheCKeyMovesOneCardAndIsTypingInTheFilter) {
     scroll_to_deck();
     scene_test::move_mouse(backpack_row(0));
     press_key(KEY_C);
-    EXPECT_EQ(services_.sent_packets(), std::vector<Packet>{(packet::RequestInventoryCardToDeck{"Succubus", Rarity::Normal})});
+    EXPECT_EQ(services_.sent_packets(),
+              std::vector<Packet>{(packet::RequestInventoryCardToDeck{"Succubus", Rarity::Normal})});
     const auto rows = local([](PlayerLocalInventory& inventory) {
         std::vector<std::pair<std::string, std::uint64_t>> out;
         for (const auto& group : inventory.grouped) out.emplace_back(group.first.card.ty, group.count);
@@ -240,8 +241,8 @@ TEST_F(WindowInventoryScene, BackpackSortButtonsFlipTheDirectionOnEveryClick) {
     const Color face{0x1a, 0x54, 0xab, 255};
     // Drawn right to left from the panel's right edge: Q, T, R, N.
     const auto button_centre = [&](const char* label, float right) {
-        const float w = client::renderer::gui_render_entity(rl(), client::renderer::gui_smallest_button(layer, label, face),
-                                                            false, true, 0, 0, 24)
+        const float w = client::renderer::gui_render_entity(
+                            rl(), client::renderer::gui_smallest_button(layer, label, face), false, true, 0, 0, 24)
                             .advance;
         return Point{right - w / 2, kCardsTop - 52 + 12};
     };
@@ -262,9 +263,9 @@ TEST_F(WindowInventoryScene, BackpackSortButtonsFlipTheDirectionOnEveryClick) {
 
 TEST_F(WindowInventoryScene, ClearingTheDeckWaitsForOk) {
     scroll_to_deck();
-    const Point clear = centre_in_row(
-        {client::renderer::gui_smallest_button(0, rl().trans("clear_deck"), {0xe6, 0x9f, 0x12, 255})}, 0,
-        {kDeckLeft, kCardsTop - kDeckCardsBelowTitle + kDeckButtonsBelowTitle}, 24);
+    const Point clear =
+        centre_in_row({client::renderer::gui_smallest_button(0, rl().trans("clear_deck"), {0xe6, 0x9f, 0x12, 255})}, 0,
+                      {kDeckLeft, kCardsTop - kDeckCardsBelowTitle + kDeckButtonsBelowTitle}, 24);
     const Rect window = clear_deck_window_rect(rl().screen);
     const std::vector<client::renderer::GuiEntity> answers{
         client::scene::window_button(1, "OK", client::scene::ButtonStyle::Green), client::renderer::gui::Space{12},
@@ -327,9 +328,9 @@ TEST_F(WindowInventoryScene, OnlyACraftableCardOpensTheCraftWindow) {
     ASSERT_TRUE(rl().windows.contains(kCraftWindow));
     scene_test::settle_window(kCraftWindow);
     const Rect window = craft_window_rect(rl().screen);
-    click(centre_in_centred_row(
-        {client::scene::window_button(1, rl().trans("craft"), client::scene::ButtonStyle::Green)}, 0,
-        window.x + window.w / 2, window.y + 552, 64));
+    click(
+        centre_in_centred_row({client::scene::window_button(1, rl().trans("craft"), client::scene::ButtonStyle::Green)},
+                              0, window.x + window.w / 2, window.y + 552, 64));
     EXPECT_EQ(services_.sent_packets(), std::vector<Packet>{packet::RequestCardCraft{"BearTrap"}});
     EXPECT_FALSE(scene_.craft_selection());
     EXPECT_FALSE(rl().windows.contains(kCraftWindow));
@@ -353,11 +354,13 @@ TEST_F(WindowInventoryScene, UpgradeAmountButtonsAskForTheChanceAndTrySendsTheAm
         if (!steps.empty()) steps.emplace_back(client::renderer::gui::Space{12});
         steps.push_back(client::renderer::gui_big_button(1, std::string(step.label)));
     }
-    const auto step = [&](std::size_t index) { return centre_in_centred_row(steps, 2 * index, mx, window.y + 520, 35); };
+    const auto step = [&](std::size_t index) {
+        return centre_in_centred_row(steps, 2 * index, mx, window.y + 520, 35);
+    };
     const auto try_button = [&] {
         const std::string label = rl().trans("try") + " " + chance_text(scene_.upgrade_chance()) + "%";
-        return centre_in_centred_row({client::scene::window_button(1, label, client::scene::ButtonStyle::Green)}, 0,
-                                     mx, window.y + 602, 70);
+        return centre_in_centred_row({client::scene::window_button(1, label, client::scene::ButtonStyle::Green)}, 0, mx,
+                                     window.y + 602, 70);
     };
     const std::string ty = upgraded.card.ty;
     const Rarity rarity = upgraded.card.rarity;
@@ -437,9 +440,9 @@ TEST_F(WindowInventoryScene, PicturesOfThePageAndItsWindows) {
     }
     press_key(KEY_ESCAPE);
 
-    const Point clear = centre_in_row(
-        {client::renderer::gui_smallest_button(0, rl().trans("clear_deck"), {0xe6, 0x9f, 0x12, 255})}, 0,
-        {kDeckLeft, kCardsTop - kDeckCardsBelowTitle + kDeckButtonsBelowTitle}, 24);
+    const Point clear =
+        centre_in_row({client::renderer::gui_smallest_button(0, rl().trans("clear_deck"), {0xe6, 0x9f, 0x12, 255})}, 0,
+                      {kDeckLeft, kCardsTop - kDeckCardsBelowTitle + kDeckButtonsBelowTitle}, 24);
     click(clear);
     scene_test::settle_window(kClearDeckWindow);
     scene_test::move_mouse({4, rl().screen.y - 4});

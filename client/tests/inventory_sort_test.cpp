@@ -51,8 +51,8 @@ std::vector<std::string> group_labels(const PlayerLocalInventory& local) {
 }
 
 TEST(BackpackGroups, OneGroupPerTypeAndRarityWithEveryMembersId) {
-    PlayerLocalInventory local = backpack_of({{card("Wolf", Rarity::Rare), 3}, {card("Wolf", Rarity::Epic), 1},
-                                              {card("Archer", Rarity::Normal), 2}});
+    PlayerLocalInventory local = backpack_of(
+        {{card("Wolf", Rarity::Rare), 3}, {card("Wolf", Rarity::Epic), 1}, {card("Archer", Rarity::Normal), 2}});
     const std::vector<client::app::CardGroup> groups = client::app::group_cards(local.backpack);
     ASSERT_EQ(groups.size(), 3u);
     std::size_t members = 0;
@@ -83,7 +83,9 @@ TEST(BackpackGroups, RegroupSortsByTheViewFlagsKeepingTiesInGroupingOrder) {
         {card("Bat", Rarity::Epic, -1), 2},
     };
     const SortCase cases[] = {
-        {"fresh inventory: quantity, largest first", 0, 1,
+        {"fresh inventory: quantity, largest first",
+         0,
+         1,
          {"Wolf/rarex3", "Zed/normalx3", "Bat/epicx2", "Archer/normalx1"}},
         {"quantity, smallest first", 1, 1, {"Archer/normalx1", "Bat/epicx2", "Wolf/rarex3", "Zed/normalx3"}},
         {"rarity, largest first", 0, 0, {"Bat/epicx2", "Wolf/rarex3", "Archer/normalx1", "Zed/normalx3"}},
@@ -93,7 +95,9 @@ TEST(BackpackGroups, RegroupSortsByTheViewFlagsKeepingTiesInGroupingOrder) {
         // Display names, byte order: "Alpha" < "Archer" < "Bat" < "wolf".
         {"name, largest first", 0, 3, {"Wolf/rarex3", "Bat/epicx2", "Archer/normalx1", "Zed/normalx3"}},
         {"name, smallest first", 1, 3, {"Zed/normalx3", "Archer/normalx1", "Bat/epicx2", "Wolf/rarex3"}},
-        {"a key no button sets: grouping order", 0, 9,
+        {"a key no button sets: grouping order",
+         0,
+         9,
          {"Archer/normalx1", "Bat/epicx2", "Wolf/rarex3", "Zed/normalx3"}},
     };
     for (const SortCase& c : cases) {
@@ -107,8 +111,10 @@ TEST(BackpackGroups, RegroupSortsByTheViewFlagsKeepingTiesInGroupingOrder) {
 
 TEST(DeckSort, LargestFirstAndStable) {
     std::vector<RenderCard> deck{
-        RenderCard::of(card("Bat", Rarity::Rare, 1), "a"),   RenderCard::of(card("Wolf", Rarity::Epic, 1), "b"),
-        RenderCard::of(card("Archer", Rarity::Rare, 3), "c"), RenderCard::of(card("Bat", Rarity::Normal, 0), "d"),
+        RenderCard::of(card("Bat", Rarity::Rare, 1), "a"),
+        RenderCard::of(card("Wolf", Rarity::Epic, 1), "b"),
+        RenderCard::of(card("Archer", Rarity::Rare, 3), "c"),
+        RenderCard::of(card("Bat", Rarity::Normal, 0), "d"),
     };
     const struct {
         InventorySort key;

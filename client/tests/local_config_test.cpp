@@ -24,18 +24,22 @@ struct ReadCase {
 
 TEST(LocalConfigRead, AcceptsEveryForm) {
     const ReadCase cases[] = {
-        {"object with a window object", R"({"window": {"x": 800, "y": 600}, "key": "k", "pid": "p"})",
+        {"object with a window object",
+         R"({"window": {"x": 800, "y": 600}, "key": "k", "pid": "p"})",
          {{800, 600}, "k", "p"}},
         {"window keys in any order", R"({"window": {"y": 2, "x": 1}})", {{1, 2}, std::nullopt, std::nullopt}},
         {"window as a two-element array", R"({"window": [1, 2]})", {{1, 2}, std::nullopt, std::nullopt}},
-        {"fractions and nulls", R"({"window": {"x": 1336.5, "y": 900.0}, "key": null, "pid": null})",
+        {"fractions and nulls",
+         R"({"window": {"x": 1336.5, "y": 900.0}, "key": null, "pid": null})",
          {{1336.5f, 900}, std::nullopt, std::nullopt}},
-        {"unknown keys ignored", R"({"volume": 3, "window": [5, 6], "extra": {"x": 1, "x": 2}})",
+        {"unknown keys ignored",
+         R"({"volume": 3, "window": [5, 6], "extra": {"x": 1, "x": 2}})",
          {{5, 6}, std::nullopt, std::nullopt}},
         {"three-element array", R"([[640, 480], "key", null])", {{640, 480}, "key", std::nullopt}},
         {"three-element array, window object", R"([{"x": 3, "y": 4}, null, "42"])", {{3, 4}, std::nullopt, "42"}},
-        {"what we write reads back", "{\n  \"window\": {\n    \"x\": 1336.0,\n    \"y\": 900.0\n  },\n"
-                                     "  \"key\": null,\n  \"pid\": null\n}",
+        {"what we write reads back",
+         "{\n  \"window\": {\n    \"x\": 1336.0,\n    \"y\": 900.0\n  },\n"
+         "  \"key\": null,\n  \"pid\": null\n}",
          {{1336, 900}, std::nullopt, std::nullopt}},
     };
     for (const ReadCase& c : cases) {
@@ -84,7 +88,7 @@ TEST(LocalConfigWrite, TwoSpaceJsonWithFractions) {
 }
 
 class LocalConfigFile : public testing::Test {
-protected:
+  protected:
     void write_text(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
 
     test_support::TempDir scratch_{"bw-cfg"};
@@ -94,8 +98,8 @@ protected:
 
 TEST_F(LocalConfigFile, WrittenOwnerOnlyAndReadBack) {
     write_text("{\"window\": [1, 1]}");
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                               fs::perms::others_read);
+    fs::permissions(path_,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     const LocalConfig config{{1024, 768}, "secret", "42"};
     ASSERT_FALSE(client::app::write_local_config_file(path_, config));
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
-#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -115,8 +115,7 @@ TEST(MainMenuEntries, GameChoicesPerState) {
         {AppStateKind::BotDifficultySelect,
          {"bot_difficulty.normal", "bot_difficulty.rare", "bot_difficulty.epic", "bot_difficulty.legendary", "back"},
          {"main_menu.pvp.vs_bot.difficulty_desc.normal", "main_menu.pvp.vs_bot.difficulty_desc.rare",
-          "main_menu.pvp.vs_bot.difficulty_desc.epic", "main_menu.pvp.vs_bot.difficulty_desc.legendary",
-          std::nullopt},
+          "main_menu.pvp.vs_bot.difficulty_desc.epic", "main_menu.pvp.vs_bot.difficulty_desc.legendary", std::nullopt},
          {AppState(AppStateKind::BotDeckTypeSelect, Rarity::Normal),
           AppState(AppStateKind::BotDeckTypeSelect, Rarity::Rare),
           AppState(AppStateKind::BotDeckTypeSelect, Rarity::Epic),
@@ -159,7 +158,7 @@ common::model::Card catalogue_card(const char* ty) {
 
 // A menu over a 1920 x 1080 renderer (no window: nothing is drawn).
 class MainMenuWallSwap : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         client::renderer::bind_rl_thread();
         client::renderer::create_rl(1920, 1080);
@@ -229,8 +228,7 @@ TEST_F(MainMenuWallSwap, ACardLeavesEveryThreeSecondsAndItsSlotIsRefilled) {
     EXPECT_TRUE(wall.back().leaving);
     EXPECT_EQ(std::count_if(wall.begin(), wall.end(), [](const auto& c) { return c.leaving; }), 1);
     const Point away = wall.back().animation.get_final_pos();
-    EXPECT_FALSE((away.x >= 0 && away.x < 1920 && away.y >= 0 && away.y < 1080))
-        << "the leaver flies off screen";
+    EXPECT_FALSE((away.x >= 0 && away.x < 1920 && away.y >= 0 && away.y < 1080)) << "the leaver flies off screen";
     const client::card::RenderCard& arriving = wall[wall.size() - 2];
     EXPECT_TRUE(arriving.animation.is<client::anim::motion::Path>());
 

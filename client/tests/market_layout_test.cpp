@@ -171,7 +171,7 @@ TEST(Selling, AnOfferGoesOutWithADurationAndAPriceFrom1To999999) {
         std::uint64_t hours;
         bool ready;
     } cases[] = {
-        {250, 12, true}, {250, 0, false},     {1, 6, true},     {0, 6, false},
+        {250, 12, true}, {250, 0, false},    {1, 6, true},         {0, 6, false},
         {-5, 6, false},  {999999, 24, true}, {1000000, 24, false},
     };
     for (const auto& c : cases) {

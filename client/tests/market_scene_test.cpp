@@ -41,9 +41,9 @@ constexpr Color kInk{43, 42, 40, 255};
 constexpr Color kPaper{240, 232, 210, 255};
 
 std::vector<MarketLot> lots(std::size_t count) {
-    const common::protocol::MarketEntry goods[] = {
-        entry::Card{"Imp", Rarity::Normal}, entry::Item{"IronOre"}, entry::Card{"Gargoyle", Rarity::Legendary},
-        entry::Item{"Crown"}, entry::Card{"Succubus", Rarity::Rare}};
+    const common::protocol::MarketEntry goods[] = {entry::Card{"Imp", Rarity::Normal}, entry::Item{"IronOre"},
+                                                   entry::Card{"Gargoyle", Rarity::Legendary}, entry::Item{"Crown"},
+                                                   entry::Card{"Succubus", Rarity::Rare}};
     std::vector<MarketLot> out;
     for (std::size_t i = 0; i < count; ++i) {
         MarketLot lot;
@@ -59,7 +59,7 @@ std::vector<MarketLot> lots(std::size_t count) {
 }
 
 class WindowMarketScene : public scene_test::WindowSceneTest {
-protected:
+  protected:
     void SetUp() override {
         WindowSceneTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -124,9 +124,11 @@ protected:
     // The paging buttons, right to left from the panel's right edge: "next", then "back".
     Point paging(bool next) const {
         const float right = kListLeft + bounds().w;
-        const float next_w = width_of(client::renderer::gui_small_button(0, rl().trans("next"), {14, 150, 34, 255}), 32);
+        const float next_w =
+            width_of(client::renderer::gui_small_button(0, rl().trans("next"), {14, 150, 34, 255}), 32);
         if (next) return {right - next_w / 2, bounds().y + bounds().h + 48};
-        const float back_w = width_of(client::renderer::gui_small_button(0, rl().trans("back"), {235, 213, 16, 255}), 32);
+        const float back_w =
+            width_of(client::renderer::gui_small_button(0, rl().trans("back"), {235, 213, 16, 255}), 32);
         return {right - next_w - 12 - back_w / 2, bounds().y + bounds().h + 48};
     }
     Point buy_button(std::size_t row) const {
@@ -150,9 +152,7 @@ protected:
         for (std::size_t i = 0; i < index; ++i) x += measured.results[i].advance;
         return {x + measured.results[index].advance / 2, y + line_height / 2};
     }
-    Rect sell_window() const {
-        return {rl().screen.x / 2 - 300, rl().screen.y / 2 - 210, 600, 420};
-    }
+    Rect sell_window() const { return {rl().screen.x / 2 - 300, rl().screen.y / 2 - 210, 600, 420}; }
     Point sell_button(std::size_t index) const {
         std::vector<client::renderer::GuiEntity> row;
         for (const char* label : {"Sell (6H)", "Sell (12H)", "Sell (24H)"}) {
@@ -186,10 +186,10 @@ TEST_F(WindowMarketScene, HeaderClicksFlipTheSortAndAskForThatPage) {
         std::size_t column;
         MarketFilter sent;
     } clicks[] = {
-        {0, filter_of(0, MarketSort::Price, SortDirection::Asc)},    // on the arrow
-        {0, filter_of(0, MarketSort::Price, SortDirection::Desc)},   // twice: flipped back
-        {1, filter_of(0, MarketSort::NoSort, SortDirection::Asc)},   // "Quantity" has no key
-        {2, filter_of(0, MarketSort::Name, SortDirection::Desc)},    // "Good"
+        {0, filter_of(0, MarketSort::Price, SortDirection::Asc)},   // on the arrow
+        {0, filter_of(0, MarketSort::Price, SortDirection::Desc)},  // twice: flipped back
+        {1, filter_of(0, MarketSort::NoSort, SortDirection::Asc)},  // "Quantity" has no key
+        {2, filter_of(0, MarketSort::Name, SortDirection::Desc)},   // "Good"
     };
     for (const auto& c : clicks) {
         click(header(c.column));
@@ -242,9 +242,10 @@ TEST_F(WindowMarketScene, BuyingSendsTheFilterTheSellerAndTheLot) {
         client::renderer::gui::Space{32},
         client::scene::window_button(1, rl().trans("cancel"), client::scene::ButtonStyle::Red)};
     click(in_centred_row(row, 0, window.x + window.w / 2, window.y + window.h - 90, 64));
-    EXPECT_EQ(services_.sent_packets(),
-              std::vector<Packet>{(packet::MarketBuy{filter_of(0, MarketSort::Price, SortDirection::Asc),
-                                                     common::model::Id::of("seller1"), common::model::Id::of("lot1")})});
+    EXPECT_EQ(
+        services_.sent_packets(),
+        std::vector<Packet>{(packet::MarketBuy{filter_of(0, MarketSort::Price, SortDirection::Asc),
+                                               common::model::Id::of("seller1"), common::model::Id::of("lot1")})});
     EXPECT_FALSE(scene_.buy_candidate());
     EXPECT_FALSE(rl().windows.contains(kBuyWindow));
 
@@ -282,8 +283,7 @@ TEST_F(WindowMarketScene, PressingAGoodPreviewsItUntilTheButtonGoesUp) {
 
 TEST_F(WindowMarketScene, ADroppedCardIsOfferedOnceItHasADurationAndAPrice) {
     drag(backpack_row(0), {1200, 600});
-    ASSERT_EQ(scene_.pending_offer(),
-              (SellRequestMessage{entry::Card{"Succubus", Rarity::Normal}, 0, 1, 0}));
+    ASSERT_EQ(scene_.pending_offer(), (SellRequestMessage{entry::Card{"Succubus", Rarity::Normal}, 0, 1, 0}));
     ASSERT_TRUE(rl().windows.contains(kSellWindow));
     scene_test::settle_window(kSellWindow);
 
@@ -354,7 +354,8 @@ TEST_F(WindowMarketScene, PicturesOfTheListAndItsWindows) {
         EXPECT_GT(list.count(row_area(3), row_hover, 3), 5000) << "the row under the mouse";
         EXPECT_LT(list.count(row_area(4), row_hover, 3), 100);
         const Rect good{market_columns()[2].x, bounds().y + 2 * kRowHeight, 300, kRowHeight};
-        EXPECT_GT(list.count(good, client::color::rarity_color(Rarity::Legendary), 24), 30) << "a Legendary card's name";
+        EXPECT_GT(list.count(good, client::color::rarity_color(Rarity::Legendary), 24), 30)
+            << "a Legendary card's name";
         EXPECT_GT(list.count({kListLeft, bounds().y, 30, 12 * kRowHeight}, {26, 84, 171, 255}, 12), 1000)
             << "a $ button on every row";
     }

@@ -28,6 +28,7 @@
 #include "app/app.h"
 #include "app/startup.h"
 #include "log/log.h"
+#include "log_capture.h"
 #include "network/network_manager.h"
 #include "scene/auth_scene.h"
 #include "scene/inventory/inventory_scene.h"
@@ -37,7 +38,6 @@
 #include "scene/pvp/pvp_scene.h"
 #include "scene/wiki.h"
 #include "scratch_dir.h"
-#include "log_capture.h"
 #include "scripted_peer.h"
 #include "version.h"
 #include "whole_run_container.h"
@@ -73,10 +73,7 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds tim
     return true;
 }
 
-template <typename P>
-const P* as(const std::optional<Packet>& p) {
-    return p ? std::get_if<P>(&p->base()) : nullptr;
-}
+template <typename P> const P* as(const std::optional<Packet>& p) { return p ? std::get_if<P>(&p->base()) : nullptr; }
 
 // Times short enough for tests; a single attempt unless a test allows more.
 NetworkTiming quick(std::int32_t max_attempts = 1, std::chrono::milliseconds pause = 50ms,
@@ -87,7 +84,7 @@ NetworkTiming quick(std::int32_t max_attempts = 1, std::chrono::milliseconds pau
 // A scratch working directory (it also holds the assets checksum), the log
 // captured at Trace, and the services start-up registers, with the App.
 class NetworkManagerTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch_.emplace("bw-network");
         dir_ = scratch_->path();
@@ -109,8 +106,7 @@ protected:
 
     // A fresh client: container, scenes, App and manager, as start-up makes them.
     std::shared_ptr<NetworkManager> make_client() {
-        auto services = whole_run_container(
-            std::vector<std::string>{"/opt/bw/brasswick", "server_addr=127.0.0.1"});
+        auto services = whole_run_container(std::vector<std::string>{"/opt/bw/brasswick", "server_addr=127.0.0.1"});
         client::app::register_services(services);
         app_ = client::app::register_with_startup(services);
         app_->set_assets_dir(dir_);
@@ -366,9 +362,9 @@ TEST_F(NetworkManagerTest, GivesUpAfterTheAttemptLimit) {
 
         const auto limit = static_cast<std::size_t>(c.timing.max_attempts);
         EXPECT_EQ(manager->attempts(), c.timing.max_attempts);
-        EXPECT_EQ(count(Level::Error, "client::network",
-                        fmt::format("Unable to connect to 127.0.0.1:{}: {}", port, c.error)),
-                  limit);
+        EXPECT_EQ(
+            count(Level::Error, "client::network", fmt::format("Unable to connect to 127.0.0.1:{}: {}", port, c.error)),
+            limit);
         EXPECT_EQ(count(Level::Warn, "client::network", "Reconnecting"), limit - 1);
         const auto records = records_of("client::network");
         ASSERT_FALSE(records.empty());
@@ -421,9 +417,9 @@ TEST_F(NetworkManagerTest, PingsKeepTheirPeriodAcrossReconnections) {
         for (std::size_t i = 1; i < times.size(); ++i) {
             EXPECT_GE(times[i] - times[i - 1], kPeriod.count() - 1) << "ping " << i;
         }
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+        const auto now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         EXPECT_LE(std::abs(now - times.back()), 2000) << "pings carry the current time in ms since 1970";
         EXPECT_EQ(manager->pingers(), 1);
         conn->close();
@@ -498,7 +494,7 @@ TEST(HandshakeCredentials, CommandLineWinsOverTheSavedConfiguration) {
         {{"key=typed"}, "42", "saved", "42", "typed"},
         {{"pid=7", "key=typed"}, std::nullopt, std::nullopt, "7", "typed"},
         {{"pid=7"}, std::nullopt, std::nullopt, "7", std::nullopt},
-        {{"key="}, "42", "saved", "42", ""},    // an empty option is still given
+        {{"key="}, "42", "saved", "42", ""},      // an empty option is still given
         {{"key"}, "42", "saved", "42", "saved"},  // no value: the saved key stays
     };
     for (const Case& c : cases) {

@@ -48,10 +48,8 @@ TEST(OptionsRows, AdminRowOnlyForAdministrators) {
         {OptionsRowKind::DebugWindow, {64, 256}, 60, {"<debug_window>", "", ""}},
     };
     std::vector<ExpectedRow> with_admin = settings;
-    with_admin.push_back({OptionsRowKind::Admin,
-                          {64, 384},
-                          48,
-                          {"Admin actions", "", "Generate 100 cards", "", "Generate 10000 gold"}});
+    with_admin.push_back(
+        {OptionsRowKind::Admin, {64, 384}, 48, {"Admin actions", "", "Generate 100 cards", "", "Generate 10000 gold"}});
 
     for (const bool admin : {false, true}) {
         SCOPED_TRACE(admin ? "admin" : "player");
@@ -85,7 +83,7 @@ TEST(OptionsRows, ControlsKeepTheirStateNamesAndStartValues) {
 // ---- In a window ---------------------------------------------------------------------
 
 class WindowOptionsScene : public scene_test::WindowSceneTest {
-protected:
+  protected:
     void SetUp() override {
         WindowSceneTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -101,9 +99,7 @@ protected:
         SetMasterVolume(1.0f);
     }
 
-    void draw() {
-        scene_.render();
-    }
+    void draw() { scene_.render(); }
     void next_frame() {
         scene_test::frame([this] { draw(); });
     }

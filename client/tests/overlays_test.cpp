@@ -92,7 +92,9 @@ TEST(Notices, GoOnArrivalOrExpiry) {
         {"2 px away has arrived", {22, 20}, kNow, false},
         {"2.5 px away flies on", {22.5f, 20}, kNow, true},
         {"far away at the expiry goes", {600, 400}, kNow + std::chrono::seconds(3), false},
-        {"far away just before the expiry flies on", {600, 400}, kNow + std::chrono::seconds(3) - milliseconds(1),
+        {"far away just before the expiry flies on",
+         {600, 400},
+         kNow + std::chrono::seconds(3) - milliseconds(1),
          true},
     };
     for (const Case& c : cases) {
@@ -118,8 +120,10 @@ TEST(Notices, VanishWithinThreeSeconds) {
         EXPECT_LE(now - kNow, std::chrono::seconds(3) + std::chrono::microseconds(8333))
             << (right ? "right" : "left") << ": gone in the first frame at or after 3 s";
         const float left = std::hypot(notice.target.x - notice.position.x, notice.target.y - notice.position.y);
-        if (right) EXPECT_GT(left, 2.0f) << "the right corner is too far for 3 s at 200 px/s";
-        else EXPECT_LE(left, 2.0f) << "the left corner is reached in time";
+        if (right)
+            EXPECT_GT(left, 2.0f) << "the right corner is too far for 3 s at 200 px/s";
+        else
+            EXPECT_LE(left, 2.0f) << "the left corner is reached in time";
     }
 }
 
@@ -195,9 +199,8 @@ TEST(DebugOverlay, SevenLines) {
     facts.state = AppState(AppStateKind::SearchBotGame, common::model::Rarity::Rare);
     facts.loaded = {LoadStage::Init, LoadStage::Connection};
     const std::array<std::string, 7> expected{
-        "Screen = 1336.00,900.00", "TexCacheSize = 12.5", "GuiLayer = 1",
-        "FPS = 120",               "Ping = 42",           "State = SearchBotGame(Rare)",
-        "Loaded = {Connection, Init}",
+        "Screen = 1336.00,900.00",     "TexCacheSize = 12.5",         "GuiLayer = 1", "FPS = 120", "Ping = 42",
+        "State = SearchBotGame(Rare)", "Loaded = {Connection, Init}",
     };
     EXPECT_EQ(debug_lines(facts), expected);
 
@@ -240,7 +243,7 @@ TEST(Tooltip, QualityColours) {
 // An App whose network manager writes into one end of a socket pair; the
 // test reads the frames from the other.
 class LoaderCancel : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // A renderer without a window: the loader is only placed, never drawn.
         if (!IsWindowReady()) {

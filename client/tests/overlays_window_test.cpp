@@ -30,8 +30,8 @@
 #include "protocol/frame_reader.h"
 #include "render/gui.h"
 #include "render/renderer.h"
-#include "x_input.h"
 #include "whole_run_container.h"
+#include "x_input.h"
 
 namespace overlays_window_test {
 namespace {
@@ -56,7 +56,7 @@ bool is_near(Color a, Color b, int tolerance = 12) { return card_test::near_colo
 // bundle ones the overlays name; the pointer's own picture is made invisible
 // so that it never covers a pixel the tests look at.
 class WindowOverlays : public card_test::WindowCardTest {
-protected:
+  protected:
     void SetUp() override {
         WindowCardTest::SetUp();
         auto& r = rl();
@@ -120,8 +120,7 @@ struct Listener {
     }
 };
 
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s) {
+template <typename Condition> bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -134,7 +133,8 @@ TEST_F(WindowOverlays, StatusDotFollowsTheConnection) {
     Image image = render_frame(WHITE);
     EXPECT_TRUE(is_near(GetImageColor(image, 10, kH - 10), {194, 63, 16, 255}))
         << GetImageColor(image, 10, kH - 10) << ": red while not connected";
-    EXPECT_GT(card_test::count_near(image, 20, kH - 20, 400, 18, WHITE, 0), 0) << "nothing but the status text is white";
+    EXPECT_GT(card_test::count_near(image, 20, kH - 20, 400, 18, WHITE, 0), 0)
+        << "nothing but the status text is white";
     UnloadImage(image);
 
     Listener server;
@@ -215,7 +215,8 @@ TEST_F(WindowOverlays, LoaderWithoutTextOrButtonDrawsOnlyItsIcons) {
 TEST_F(WindowOverlays, LoaderVeilDarkensTheScreen) {
     app_->set_loading(std::nullopt, false);
     Image image = render_frame(WHITE);
-    EXPECT_TRUE(is_near(GetImageColor(image, kW - 100, 100), {40, 40, 40, 255}, 4)) << GetImageColor(image, kW - 100, 100);
+    EXPECT_TRUE(is_near(GetImageColor(image, kW - 100, 100), {40, 40, 40, 255}, 4))
+        << GetImageColor(image, kW - 100, 100);
     UnloadImage(image);
 }
 
@@ -246,7 +247,8 @@ TEST_F(WindowOverlays, WarningWindowShowsTheMessageCentred) {
 
 std::vector<LeaderBoardRow> leader_rows(int count) {
     std::vector<LeaderBoardRow> rows;
-    for (int i = 0; i < count; ++i) rows.push_back({static_cast<std::uint64_t>(i), fmt::format("player{}", i), 1500 - i});
+    for (int i = 0; i < count; ++i)
+        rows.push_back({static_cast<std::uint64_t>(i), fmt::format("player{}", i), 1500 - i});
     return rows;
 }
 
@@ -364,10 +366,9 @@ void xdotool(const std::string& commands) {
 }
 
 class WindowClientOverlays : public WindowOverlays {
-protected:
+  protected:
     // Renders until `done` holds, at most `timeout`; true when it did.
-    template <typename Done>
-    bool render_until(Done done, std::chrono::seconds timeout = 15s) {
+    template <typename Done> bool render_until(Done done, std::chrono::seconds timeout = 15s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             render_shown();
@@ -438,8 +439,7 @@ TEST_F(WindowClientOverlays, CancelButtonEndsTheSearchInOneFrame) {
     const auto frame = reader.next();
     ASSERT_EQ(frame.status, common::protocol::FrameReader::Status::Frame);
     const auto decoded = common::protocol::decode_payload(frame.payload);
-    EXPECT_EQ(decoded.packets,
-              (std::vector<common::protocol::Packet>{common::protocol::packet::GameCancelSearch{}}));
+    EXPECT_EQ(decoded.packets, (std::vector<common::protocol::Packet>{common::protocol::packet::GameCancelSearch{}}));
     EXPECT_EQ(reader.next().status, common::protocol::FrameReader::Status::NeedMore) << "exactly one packet";
 }
 

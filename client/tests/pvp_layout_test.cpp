@@ -28,7 +28,10 @@ TEST(PvpTimers, TurnBarShrinksOverTheMoveFromRealEpochTimes) {
     const struct {
         std::int64_t now;
         float ratio;
-    } cases[] = {{kEpoch, 1.0f}, {kEpoch + 7'500, 0.75f}, {kEpoch + 15'000, 0.5f}, {kEpoch + 29'999, 1.0f / 30'000},
+    } cases[] = {{kEpoch, 1.0f},
+                 {kEpoch + 7'500, 0.75f},
+                 {kEpoch + 15'000, 0.5f},
+                 {kEpoch + 29'999, 1.0f / 30'000},
                  {kEpoch + 31'000, -1.0f / 30}};
     for (const auto& c : cases) {
         const auto ratio = turn_timer_ratio(move, c.now);
@@ -118,8 +121,8 @@ TEST(PvpResults, RoundCellsAndOutcome) {
         const char* text;
         Color color;
     } cases[] = {
-        {won, "me", "[14] Win", kGreen},     {won, "them", "[9] Lose", kRed},   {lost, "me", "[3] Lose", kRed},
-        {lost, "them", "[11] Win", kGreen},  {draw, "me", "[0] Draw", kGrey},   {draw, "them", "[0] Draw", kGrey},
+        {won, "me", "[14] Win", kGreen},    {won, "them", "[9] Lose", kRed}, {lost, "me", "[3] Lose", kRed},
+        {lost, "them", "[11] Win", kGreen}, {draw, "me", "[0] Draw", kGrey}, {draw, "them", "[0] Draw", kGrey},
     };
     for (const auto& c : cases) {
         const ResultCell cell = round_cell(c.result, c.row);
@@ -158,7 +161,7 @@ TEST(PvpGrab, DropZoneAndOverlapEdges) {
 TEST(PvpGrab, TurnedCardIsHitWhereItIsDrawn) {
     client::card::RenderCard card(common::model::Card{}, "c", "", "C");
     card.position = {400, 300};
-    card.scale = 0.5f;  // 128 x 196
+    card.scale = 0.5f;   // 128 x 196
     card.rotation = 90;  // lying on its side: 196 wide, 128 high
     const struct {
         Point at;

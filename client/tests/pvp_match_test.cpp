@@ -94,7 +94,7 @@ std::vector<std::string> notices(const client::app::App& app) {
 }
 
 class PvpMatch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch_.emplace("bw-pvp-match");
         common::log::init(log_stream_, common::log::Level::Debug);

@@ -18,12 +18,12 @@
 namespace pvp_scene_test {
 namespace {
 
+using client::renderer::Point;
+using client::renderer::Rect;
 using client::scene::pvp::GamePhase;
 using client::scene::pvp::MatchState;
 using client::scene::pvp::PvpScene;
 using client::scene::pvp::TurnInput;
-using client::renderer::Point;
-using client::renderer::Rect;
 using common::model::Id;
 using common::protocol::Packet;
 namespace packet = common::protocol::packet;
@@ -38,8 +38,7 @@ common::model::Card knight() {
     return card;
 }
 
-template <typename P>
-std::vector<P> only(const std::vector<Packet>& packets) {
+template <typename P> std::vector<P> only(const std::vector<Packet>& packets) {
     std::vector<P> out;
     for (const Packet& p : packets) {
         if (const auto* hit = std::get_if<P>(&p.base())) out.push_back(*hit);
@@ -48,7 +47,7 @@ std::vector<P> only(const std::vector<Packet>& packets) {
 }
 
 class PvpSceneTest : public app_test::AppTest {
-protected:
+  protected:
     void SetUp() override {
         AppTest::SetUp();
         client::renderer::bind_rl_thread();

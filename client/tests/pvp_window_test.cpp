@@ -30,7 +30,9 @@
 
 #include "app/app.h"
 #include "app/frame_input.h"
+#include "card_window.h"
 #include "network/network_manager.h"
+#include "process.h"
 #include "protocol/codec_protocol.h"
 #include "protocol/frame_reader.h"
 #include "raylib.h"
@@ -39,13 +41,11 @@
 #include "scene/pvp/pvp_layout.h"
 #include "scene/pvp/pvp_scene.h"
 #include "scene/pvp/pvp_windows.h"
-#include "card_window.h"
 #include "scene_window_env.h"
-#include "process.h"
-#include "x_input.h"
 #include "table/table_layout.h"
 #include "util/clock.h"
 #include "whole_run_container.h"
+#include "x_input.h"
 
 namespace pvp_window_test {
 namespace {
@@ -94,7 +94,7 @@ void ensure_window() {
 // "me" (Ada, 150 gold) with the catalogue loaded, and the stream's far end
 // read back as packets.
 class PvpRig {
-public:
+  public:
     PvpRig() {
         container_ = whole_run_container(std::vector<std::string>{"client_tests"});
         network_ = std::make_shared<client::network::NetworkManager>(container_);
@@ -188,10 +188,9 @@ public:
     // One frame as the frame loop runs it.
     void frame() {
         auto& r = rl();
-        client::app::track_frame_input(r,
-                                       {IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsKeyPressed(KEY_BACKSPACE),
-                                        IsKeyReleased(KEY_BACKSPACE)},
-                                       client::renderer::Clock::now());
+        client::app::track_frame_input(
+            r, {IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsKeyPressed(KEY_BACKSPACE), IsKeyReleased(KEY_BACKSPACE)},
+            client::renderer::Clock::now());
         if (const auto scene = app->get_active_scene()) scene->update(GetFrameTime());
         r.reset_frame_gui_state();
         BeginDrawing();
@@ -242,9 +241,7 @@ public:
         ASSERT_EQ(command.exit_code(), 0) << line;
     }
     // A press at (x, y), held across a few slow frames, with a settled pointer before and after.
-    void click(Point at) {
-        xdotool(test_support::click_at(at.x, at.y, {.before = 0.2, .held = 0.4, .after = 0.2}));
-    }
+    void click(Point at) { xdotool(test_support::click_at(at.x, at.y, {.before = 0.2, .held = 0.4, .after = 0.2})); }
     // Pressed at `from`, carried through the middle of the way to `to`, let go there.
     void drag(Point from, Point to) {
         const Point mid = (from + to) * 0.5f;
@@ -257,8 +254,7 @@ public:
     // The pointer parked where no card or button is.
     void park_pointer() { xdotool("mousemove --window {w} 700 20 sleep 0.1"); }
 
-    template <typename P>
-    std::vector<P> sent() const {
+    template <typename P> std::vector<P> sent() const {
         std::vector<P> out;
         for (const Packet& p : packets) {
             if (const auto* hit = std::get_if<P>(&p.base())) out.push_back(*hit);
@@ -277,7 +273,7 @@ public:
     bool light = false;
     std::chrono::steady_clock::duration longest_frame{};  // of frames_until, for a failure's message
 
-private:
+  private:
     void read_packets() {
         std::uint8_t chunk[4096];
         for (;;) {
@@ -298,7 +294,7 @@ private:
 };
 
 class WindowPvp : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under xvfb-run";
         ensure_window();
@@ -311,7 +307,7 @@ protected:
 
 // Real input from the X server: the suite takes the display's input lock in ctest.
 class WindowClientPvp : public WindowPvp {
-protected:
+  protected:
     void SetUp() override {
         WindowPvp::SetUp();
         if (IsSkipped()) return;
@@ -359,13 +355,14 @@ TEST_F(WindowPvp, EachPhaseShowsWhatBelongsToIt) {
         long sum = 0;
         int n = 0;
         for (float y = area.y; y < area.y + area.h; y += 2) {
-            for (float x = area.x; x < area.x + area.w; x += 2, ++n) sum += std::abs(light(a, {x, y}) - light(b, {x, y}));
+            for (float x = area.x; x < area.x + area.w; x += 2, ++n)
+                sum += std::abs(light(a, {x, y}) - light(b, {x, y}));
         }
         return static_cast<int>(sum / std::max(n, 1));
     };
     const float w = rl().screen.x;
     const float h = rl().screen.y;
-    const Point column_top{10, h / 4};          // left of the labels, in each half of the column
+    const Point column_top{10, h / 4};  // left of the labels, in each half of the column
     const Point column_bottom{10, 3 * h / 4};
     const Rect fan_middle{w / 2 - 30, 170, 60, 60};  // the middle of the opponent's fan
     const Rect open_table{w - 340, 170, 60, 60};     // wood that no card or window covers
@@ -606,11 +603,10 @@ TEST_F(WindowClientPvp, FinalWindowButtonsAndEscapeLeaveTheMatch) {
                                                                rl().trans("main_menu.title"));
             const float width = client::renderer::gui_render_entities(row, false, true, 0, 0, 50).cursor.x;
             const auto centres = button_centres(row, window.x + window.w / 2 - width / 2, 50);
-            rig.click({centres[static_cast<std::size_t>(c.button)],
-                       window.y + client::scene::pvp::kFinalButtonsTop + 25});
+            rig.click(
+                {centres[static_cast<std::size_t>(c.button)], window.y + client::scene::pvp::kFinalButtonsTop + 25});
         }
-        ASSERT_TRUE(rig.frames_until([&] { return rig.app->get_state().state.kind != AppStateKind::Pvp; }))
-            << c.name;
+        ASSERT_TRUE(rig.frames_until([&] { return rig.app->get_state().state.kind != AppStateKind::Pvp; })) << c.name;
         EXPECT_EQ(rig.app->get_state().state.kind, c.state) << c.name;
         for (const char* name : {"pvp_done", "pvp_chat", "pvp_round"}) {
             EXPECT_FALSE(rl().windows.contains(name)) << c.name << ": " << name;

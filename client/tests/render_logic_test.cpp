@@ -152,7 +152,8 @@ TEST(SectionTitle, ChequerStopsShortOfTheText) {
 TEST(ScissorBox, YCountsFromTheBottomInWholePixels) {
     EXPECT_EQ(to_scissor_box({10, 20, 100, 50}, 900), (ScissorBox{10, 830, 100, 50}));
     EXPECT_EQ(to_scissor_box({10.7f, 20.2f, 99.9f, 49.5f}, 900), (ScissorBox{10, 830, 99, 49}));
-    EXPECT_EQ(to_scissor_box({0, 0, 1e12f, std::numeric_limits<float>::quiet_NaN()}, 900), (ScissorBox{0, 0, 2147483647, 0}));
+    EXPECT_EQ(to_scissor_box({0, 0, 1e12f, std::numeric_limits<float>::quiet_NaN()}, 900),
+              (ScissorBox{0, 0, 2147483647, 0}));
 }
 
 TEST(ScissorStack, InnermostClipReplacesTheOuterOne) {
@@ -162,7 +163,7 @@ TEST(ScissorStack, InnermostClipReplacesTheOuterOne) {
     EXPECT_TRUE(stack.push(outer));  // first: clipping goes on
     EXPECT_FALSE(stack.push(inner));
     EXPECT_EQ(stack.active(), inner);
-    EXPECT_EQ(stack.pop(), outer);  // the outer clip comes back
+    EXPECT_EQ(stack.pop(), outer);         // the outer clip comes back
     EXPECT_EQ(stack.pop(), std::nullopt);  // empty: clipping goes off
     EXPECT_EQ(stack.pop(), std::nullopt);  // popping an empty stack changes nothing
     EXPECT_TRUE(stack.push(inner));
@@ -195,7 +196,10 @@ TEST(WrapText, EdgeCases) {
     };
     const Case cases[] = {
         {"empty text uses no height", "", 100, 0, {}},
-        {"a word reaching the limit moves down even first on its line", "aaaaaaaaaaaa", 100, 40,
+        {"a word reaching the limit moves down even first on its line",
+         "aaaaaaaaaaaa",
+         100,
+         40,
          {{"aaaaaaaaaaaa", {0, 20}}}},
         {"exactly at the limit also moves", "aaaaa", 50, 40, {{"aaaaa", {0, 20}}}},
         {"two spaces leave an empty word", "a  b", 100, 20, {{"a", {0, 0}}, {"", {20, 0}}, {"b", {30, 0}}}},
@@ -228,7 +232,7 @@ TEST(TextureLookup, FallbackTextureStandsInForMissingItems) {
 }
 
 class RendererDeathTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Error records reach standard error, where the death tests read them.
@@ -243,9 +247,7 @@ TEST_F(RendererDeathTest, MissingTexturesEndWithStatusOne) {
     EXPECT_EXIT(rl.get_static_tex_or("coin"), testing::ExitedWithCode(1), "Unable to find coin or item_unknown");
 }
 
-TEST_F(RendererDeathTest, UnboundThreadStops) {
-    EXPECT_DEATH(rl(), "assertion failed: RL_THREAD.is_some\\(\\)");
-}
+TEST_F(RendererDeathTest, UnboundThreadStops) { EXPECT_DEATH(rl(), "assertion failed: RL_THREAD.is_some\\(\\)"); }
 
 TEST_F(RendererDeathTest, NoRendererYetIsInvalidRl) {
     EXPECT_EXIT(

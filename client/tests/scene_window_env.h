@@ -36,7 +36,7 @@ std::vector<common::model::CraftItem> load_items();
 // The App and the network manager a scene finds in its container. What the
 // manager sends goes into a socket pair whose other end the test reads.
 class SceneServices {
-public:
+  public:
     SceneServices();
     ~SceneServices();
     SceneServices(const SceneServices&) = delete;
@@ -51,7 +51,7 @@ public:
     // The same, decoded.
     std::vector<common::protocol::Packet> sent_packets();
 
-private:
+  private:
     int peer_ = -1;
 };
 
@@ -85,7 +85,7 @@ struct Picture {
 };
 
 class WindowSceneTest : public card_test::WindowCardTest {
-protected:
+  protected:
     static void SetUpTestSuite();
     void SetUp() override;
 };

@@ -35,6 +35,7 @@
 #include "card_window.h"
 #include "form/json_form.h"
 #include "network/network_manager.h"
+#include "process.h"
 #include "protocol/codec_protocol.h"
 #include "protocol/frame_reader.h"
 #include "raylib.h"
@@ -42,9 +43,8 @@
 #include "render/renderer.h"
 #include "scene/auth_scene.h"
 #include "scene/main_menu.h"
-#include "process.h"
-#include "x_input.h"
 #include "whole_run_container.h"
+#include "x_input.h"
 
 namespace scenes_window_test {
 namespace {
@@ -118,15 +118,15 @@ void save_screen(const std::string& file_name) {
 
 // The App, the network manager and both scenes, with the stream's far end read back as packets.
 class SceneRig {
-public:
+  public:
     SceneRig() {
         container_ = whole_run_container(std::vector<std::string>{"client_tests"});
         network_ = std::make_shared<client::network::NetworkManager>(container_);
         container_->insert(network_);
         menu = std::make_shared<client::scene::main_menu::MainMenuScene>(container_);
         auth = std::make_shared<client::scene::auth_scene::AuthScene>(container_);
-        app = std::make_shared<client::app::App>(
-            container_, std::vector<std::shared_ptr<client::app::Scene>>{menu, auth}, "test");
+        app = std::make_shared<client::app::App>(container_,
+                                                 std::vector<std::shared_ptr<client::app::Scene>>{menu, auth}, "test");
         container_->insert(app);
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0) {
@@ -143,10 +143,9 @@ public:
     // One frame as the frame loop runs it, for whichever scene the state shows.
     void frame() {
         auto& r = rl();
-        client::app::track_frame_input(r,
-                                       {IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsKeyPressed(KEY_BACKSPACE),
-                                        IsKeyReleased(KEY_BACKSPACE)},
-                                       client::renderer::Clock::now());
+        client::app::track_frame_input(
+            r, {IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsKeyPressed(KEY_BACKSPACE), IsKeyReleased(KEY_BACKSPACE)},
+            client::renderer::Clock::now());
         const auto scene = app->get_active_scene();
         if (scene) scene->update(GetFrameTime());
         r.reset_frame_gui_state();
@@ -194,7 +193,7 @@ public:
     std::shared_ptr<client::scene::auth_scene::AuthScene> auth;
     std::function<void()> before_swap;  // runs after the scene has drawn, before the frame is shown
 
-private:
+  private:
     void read_packets() {
         std::uint8_t chunk[4096];
         for (;;) {
@@ -215,15 +214,14 @@ private:
     common::protocol::FrameReader reader_;
 };
 
-template <typename P>
-std::size_t count_of(const std::vector<Packet>& packets) {
+template <typename P> std::size_t count_of(const std::vector<Packet>& packets) {
     std::size_t n = 0;
     for (const Packet& p : packets) n += std::holds_alternative<P>(p) ? 1 : 0;
     return n;
 }
 
 class WindowScenes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display: run under xvfb-run";
         ensure_window();
@@ -248,7 +246,7 @@ protected:
 
 // Clicks and typing from the X server: the suite takes the display's input lock in ctest.
 class WindowClientScenes : public WindowScenes {
-protected:
+  protected:
     void SetUp() override {
         WindowScenes::SetUp();
         if (IsSkipped()) return;
@@ -391,7 +389,9 @@ TEST_F(WindowClientScenes, TypedCredentialsAreSentByLogin) {
     std::string shown;
     rig.before_swap = [&] {
         const auto window = r.windows.find("auth_window");
-        shown += window == r.windows.end() ? 'a' : window->second.animation.is<client::anim::motion::Idle>() ? 's' : 'p';
+        shown += window == r.windows.end()                                   ? 'a'
+                 : window->second.animation.is<client::anim::motion::Idle>() ? 's'
+                                                                             : 'p';
     };
     EXPECT_TRUE(rig.click_until(layout.login.x, layout.login.y + 24, [&] { return !rig.packets.empty(); }));
     rig.frames_until([] { return false; }, 300ms);

@@ -49,9 +49,7 @@ std::uint16_t bound_port(int fd) {
 // ---- PeerConnection ---------------------------------------------------------
 
 PeerConnection::PeerConnection(PeerConnection&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      eof_(other.eof_),
-      reader_(std::move(other.reader_)),
+    : fd_(std::exchange(other.fd_, -1)), eof_(other.eof_), reader_(std::move(other.reader_)),
       pending_(std::move(other.pending_)) {}
 
 PeerConnection& PeerConnection::operator=(PeerConnection&& other) noexcept {

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 // One accepted connection. Move-only; closes its socket when it goes.
 class PeerConnection {
-public:
+  public:
     explicit PeerConnection(int fd) : fd_(fd) {}
     PeerConnection(PeerConnection&& other) noexcept;
     PeerConnection& operator=(PeerConnection&& other) noexcept;
@@ -63,7 +63,7 @@ public:
     void close();
     void reset();
 
-private:
+  private:
     // Reads what is there (waiting up to `timeout` for the first byte); false on time-out or end.
     bool fill(std::chrono::milliseconds timeout);
 
@@ -74,7 +74,7 @@ private:
 };
 
 class ScriptedPeer {
-public:
+  public:
     // Listening on 127.0.0.1, port chosen by the system.
     ScriptedPeer();
     // A listener whose accept queue is already full and never drained: the
@@ -97,7 +97,7 @@ public:
     // A port on 127.0.0.1 where nothing listens (bound, then released).
     static std::uint16_t unused_port();
 
-private:
+  private:
     explicit ScriptedPeer(int backlog);
 
     int fd_ = -1;

@@ -39,9 +39,9 @@ TEST(ShaderCatalogue, EveryEntryIsAWholeFragmentShaderDeclaringItsUniforms) {
 
 TEST(ShaderCatalogue, VertexShaderFeedsWhatTheFragmentShadersRead) {
     const std::string_view vertex = client::renderer::kVertexShader;
-    for (const char* declaration : {R"(^#version 330\n)", R"(in vec3 vertexPosition;)", R"(in vec2 vertexTexCoord;)",
-                                    R"(in vec4 vertexColor;)", R"(uniform mat4 mvp;)", R"(out vec2 fragTexCoord;)",
-                                    R"(out vec4 fragColor;)"}) {
+    for (const char* declaration :
+         {R"(^#version 330\n)", R"(in vec3 vertexPosition;)", R"(in vec2 vertexTexCoord;)", R"(in vec4 vertexColor;)",
+          R"(uniform mat4 mvp;)", R"(out vec2 fragTexCoord;)", R"(out vec4 fragColor;)"}) {
         EXPECT_TRUE(declares(vertex, declaration)) << declaration;
     }
 }

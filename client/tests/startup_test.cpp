@@ -25,8 +25,8 @@ namespace startup_test {
 namespace {
 
 namespace fs = std::filesystem;
-using client::app::ResolveError;
 using client::app::resolve_server_ip;
+using client::app::ResolveError;
 using client::network::IpAddress;
 
 TEST(ServerAddress, LiteralsAreUsedWithoutALookup) {
@@ -79,14 +79,12 @@ TEST(BuildDescription, JoinsVersionProcessorSystemAndProfile) {
 // register_with_startup in a scratch working directory, with the services
 // start-up registers before it.
 class Startup : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch_.emplace("bw-startup");
         dir_ = scratch_->path();
     }
-    void TearDown() override {
-        scratch_.reset();
-    }
+    void TearDown() override { scratch_.reset(); }
 
     static std::shared_ptr<common::ServiceContainer> container(std::vector<std::string> args) {
         args.insert(args.begin(), "/opt/bw/brasswick");
@@ -166,7 +164,8 @@ TEST_F(Startup, UnresolvableServerEndsWithStatusOne) {
         common::log::set_max_level(common::log::Level::Error);
         client::app::register_with_startup(container(std::move(args)));
     };
-    EXPECT_EXIT(start({"server_addr="}), testing::ExitedWithCode(1), "ERROR client::app\\] Unable to resolve server addr");
+    EXPECT_EXIT(start({"server_addr="}), testing::ExitedWithCode(1),
+                "ERROR client::app\\] Unable to resolve server addr");
     EXPECT_EXIT(start({"server_addr=no-such-host.invalid"}), testing::ExitedWithCode(1),
                 "Unable to resolve server addr");
 }
@@ -174,8 +173,7 @@ TEST_F(Startup, UnresolvableServerEndsWithStatusOne) {
 TEST_F(Startup, EmptyCfgObjectStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::ofstream("cfg") << "{}";
-    EXPECT_DEATH(client::app::register_with_startup(container({"server_addr=127.0.0.1"})),
-                 "missing field `window`");
+    EXPECT_DEATH(client::app::register_with_startup(container({"server_addr=127.0.0.1"})), "missing field `window`");
 }
 
 TEST_F(Startup, MissingSceneStopsWithItsName) {

@@ -56,7 +56,7 @@ TEST(TableLayout, ScalesFollowTheWidthBands) {
         ScaleBand band;
     } cases[] = {
         {2000, {0.6f, 0.65f, 0.35f, 0.78f}}, {1999, {0.5f, 0.55f, 0.3f, 0.66f}}, {1500, {0.5f, 0.55f, 0.3f, 0.66f}},
-        {1499, {0.4f, 0.45f, 0.25f, 0.54f}}, {800, {0.4f, 0.45f, 0.25f, 0.54f}},  {799, {0.35f, 0.35f, 0.2f, 0.42f}},
+        {1499, {0.4f, 0.45f, 0.25f, 0.54f}}, {800, {0.4f, 0.45f, 0.25f, 0.54f}}, {799, {0.35f, 0.35f, 0.2f, 0.42f}},
     };
     for (const auto& c : cases) {
         const ScaleBand band = scale_band(c.width);
@@ -147,8 +147,8 @@ TEST(TableLayout, HandFansAroundAnUprightMiddleCard) {
 }
 
 TEST(TableLayout, LocalHandSortsByHoverLevelThenNameBytes) {
-    std::vector<RenderCard> hand{card("1", "b"),  card("2", "Zed", 2), card("3", "ab"), card("4", "a"),
-                                 card("5", "B"),  card("6", "a")};
+    std::vector<RenderCard> hand{card("1", "b"), card("2", "Zed", 2), card("3", "ab"),
+                                 card("4", "a"), card("5", "B"),      card("6", "a")};
     sort_local_hand(hand);
     std::string order;
     for (const RenderCard& c : hand) order += c.id;
@@ -160,7 +160,7 @@ TEST(TableLayout, LocalHandSortsByHoverLevelThenNameBytes) {
 // ---- Cards in and out ----------------------------------------------------------------------------
 
 class TableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { common::log::init(log_, common::log::Level::Debug); }
     void TearDown() override { common::log::shutdown(); }
 
@@ -224,7 +224,12 @@ TEST_F(TableTest, RowFlightStartsByOrigin) {
     } cases[] = {
         {"from the mouse", location::Mouse{}, location::Row{Id{"me"}}, kMouse, 0.66f, 0.5f, true},
         {"dropped from the local hand", location::Hand{Id{"me"}}, location::Row{Id{"me"}}, kMouse, 0.55f, 0.3f, true},
-        {"played from the opponent's hand", location::Hand{Id{"them"}}, location::Row{Id{"me"}}, {40, 30}, 0.25f, 0.5f,
+        {"played from the opponent's hand",
+         location::Hand{Id{"them"}},
+         location::Row{Id{"me"}},
+         {40, 30},
+         0.25f,
+         0.5f,
          true},
         {"from a deck", location::Deck{Id{"me"}}, location::Row{Id{"me"}}, {40, 30}, 0.25f, 0.5f, true},
     };

@@ -20,9 +20,9 @@ namespace wiki_scene_test {
 namespace {
 
 using namespace client::scene::wiki;
+using client::renderer::rl;
 using common::model::Card;
 using common::model::Rarity;
-using client::renderer::rl;
 
 Card card_of(std::string ty, std::int16_t tier, bool listed = true, std::optional<std::string> name = std::nullopt) {
     Card card;
@@ -104,26 +104,54 @@ TEST_P(ShowroomLayoutTest, SlotsRowsAndHeadings) {
 // the next heading 128 + rows x 456 + 64 further down.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShowroomLayoutTest,
-    ::testing::Values(
-        LayoutCase{"four_fill_a_1336_row", 1336, {4},
-                   {64}, {{{192, 388}, {464, 388}, {736, 388}, {1008, 388}}}, 64 + 128 + 456 + 64},
-        LayoutCase{"the_fifth_starts_a_second_row", 1336, {5},
-                   {64}, {{{192, 388}, {464, 388}, {736, 388}, {1008, 388}, {192, 844}}}, 64 + 128 + 2 * 456 + 64},
-        LayoutCase{"headings_follow_the_rows_of_the_section_above", 1336, {1, 9, 2},
-                   {64, 712, 712 + 128 + 3 * 456 + 64},
-                   {{{192, 388}},
-                    {{192, 1036}, {464, 1036}, {736, 1036}, {1008, 1036},
-                     {192, 1492}, {464, 1492}, {736, 1492}, {1008, 1492}, {192, 1948}},
-                    {{192, 2596}, {464, 2596}}},
-                   712 + 128 + 3 * 456 + 64 + 128 + 456 + 64},
-        LayoutCase{"the_edge_is_reached_at_equality", 1328, {4},  // 736 + 272 + 256 = 1328 - 64
-                   {64}, {{{192, 388}, {464, 388}, {736, 388}, {192, 844}}}, 64 + 128 + 2 * 456 + 64},
-        LayoutCase{"one_card_a_row_on_a_narrow_screen", 600, {3},
-                   {64}, {{{192, 388}, {192, 844}, {192, 1300}}}, 64 + 128 + 3 * 456 + 64},
-        LayoutCase{"six_a_row_at_1900", 1900, {7},
-                   {64}, {{{192, 388}, {464, 388}, {736, 388}, {1008, 388}, {1280, 388}, {1552, 388}, {192, 844}}},
-                   64 + 128 + 2 * 456 + 64},
-        LayoutCase{"no_tiers_leave_the_band_at_the_top", 1336, {}, {}, {}, 64}));
+    ::testing::Values(LayoutCase{"four_fill_a_1336_row",
+                                 1336,
+                                 {4},
+                                 {64},
+                                 {{{192, 388}, {464, 388}, {736, 388}, {1008, 388}}},
+                                 64 + 128 + 456 + 64},
+                      LayoutCase{"the_fifth_starts_a_second_row",
+                                 1336,
+                                 {5},
+                                 {64},
+                                 {{{192, 388}, {464, 388}, {736, 388}, {1008, 388}, {192, 844}}},
+                                 64 + 128 + 2 * 456 + 64},
+                      LayoutCase{"headings_follow_the_rows_of_the_section_above",
+                                 1336,
+                                 {1, 9, 2},
+                                 {64, 712, 712 + 128 + 3 * 456 + 64},
+                                 {{{192, 388}},
+                                  {{192, 1036},
+                                   {464, 1036},
+                                   {736, 1036},
+                                   {1008, 1036},
+                                   {192, 1492},
+                                   {464, 1492},
+                                   {736, 1492},
+                                   {1008, 1492},
+                                   {192, 1948}},
+                                  {{192, 2596}, {464, 2596}}},
+                                 712 + 128 + 3 * 456 + 64 + 128 + 456 + 64},
+                      LayoutCase{"the_edge_is_reached_at_equality",
+                                 1328,
+                                 {4},  // 736 + 272 + 256 = 1328 - 64
+                                 {64},
+                                 {{{192, 388}, {464, 388}, {736, 388}, {192, 844}}},
+                                 64 + 128 + 2 * 456 + 64},
+                      LayoutCase{"one_card_a_row_on_a_narrow_screen",
+                                 600,
+                                 {3},
+                                 {64},
+                                 {{{192, 388}, {192, 844}, {192, 1300}}},
+                                 64 + 128 + 3 * 456 + 64},
+                      LayoutCase{
+                          "six_a_row_at_1900",
+                          1900,
+                          {7},
+                          {64},
+                          {{{192, 388}, {464, 388}, {736, 388}, {1008, 388}, {1280, 388}, {1552, 388}, {192, 844}}},
+                          64 + 128 + 2 * 456 + 64},
+                      LayoutCase{"no_tiers_leave_the_band_at_the_top", 1336, {}, {}, {}, 64}));
 
 struct SquareCase {
     const char* name;
@@ -140,16 +168,15 @@ TEST_P(RaritySquareTest, MouseFindsTheSquareUnderIt) {
     EXPECT_EQ(rarity_square_at({500, 600}, GetParam().mouse), GetParam().rarity);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RaritySquareTest,
-    ::testing::Values(SquareCase{"normal_top_left_corner", {436, 372}, Rarity::Normal},
-                      SquareCase{"shared_edge_goes_right", {468, 380}, Rarity::Rare},
-                      SquareCase{"epic_bottom_right_inside", {531.5f, 403.5f}, Rarity::Epic},
-                      SquareCase{"legendary", {550, 390}, Rarity::Legendary},
-                      SquareCase{"hammer_is_no_rarity", {570, 390}, std::nullopt},
-                      SquareCase{"left_of_the_row", {435.5f, 390}, std::nullopt},
-                      SquareCase{"above_the_row", {450, 371.5f}, std::nullopt},
-                      SquareCase{"on_the_card_below", {450, 404}, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Cases, RaritySquareTest,
+                         ::testing::Values(SquareCase{"normal_top_left_corner", {436, 372}, Rarity::Normal},
+                                           SquareCase{"shared_edge_goes_right", {468, 380}, Rarity::Rare},
+                                           SquareCase{"epic_bottom_right_inside", {531.5f, 403.5f}, Rarity::Epic},
+                                           SquareCase{"legendary", {550, 390}, Rarity::Legendary},
+                                           SquareCase{"hammer_is_no_rarity", {570, 390}, std::nullopt},
+                                           SquareCase{"left_of_the_row", {435.5f, 390}, std::nullopt},
+                                           SquareCase{"above_the_row", {450, 371.5f}, std::nullopt},
+                                           SquareCase{"on_the_card_below", {450, 404}, std::nullopt}));
 
 TEST(ShowroomHeight, GrowsOnlyWhenTheDescriptionWouldNotFit) {
     EXPECT_EQ(showroom_height(2000, 300), kShowroomHeight);
@@ -165,7 +192,7 @@ TEST(RecipeSquare, SitsRightAfterTheRaritySquares) {
 // ---- In a window ---------------------------------------------------------------------------
 
 class WindowShowroom : public scene_test::WindowSceneTest {
-protected:
+  protected:
     void SetUp() override {
         WindowSceneTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -231,8 +258,10 @@ TEST_F(WindowShowroom, ClickOnASquareRedrawsOnlyThatCardInItsRarity) {
 }
 
 TEST_F(WindowShowroom, HammerShowsTheRecipeOfCraftableCardsOnly) {
-    const auto craftable = std::ranges::find_if(first_tier(), [](const ShowroomEntry& e) { return e.card.card.recipe.has_value(); });
-    const auto plain = std::ranges::find_if(first_tier(), [](const ShowroomEntry& e) { return !e.card.card.recipe.has_value(); });
+    const auto craftable =
+        std::ranges::find_if(first_tier(), [](const ShowroomEntry& e) { return e.card.card.recipe.has_value(); });
+    const auto plain =
+        std::ranges::find_if(first_tier(), [](const ShowroomEntry& e) { return !e.card.card.recipe.has_value(); });
     ASSERT_NE(craftable, first_tier().end());
     ASSERT_NE(plain, first_tier().end());
 

@@ -40,7 +40,7 @@ std::vector<std::uint8_t> file_bytes(const fs::path& path) {
 }
 
 class WindowApp : public app_test::AppTest {
-protected:
+  protected:
     static void SetUpTestSuite() { card_test::ensure_renderer(); }
 
     void SetUp() override {
@@ -77,7 +77,8 @@ TEST_F(WindowApp, BundleReplacesTexturesSoundsAndTexts) {
 
     app_->load_assets();
 
-    for (const char* name : {"archer", "border", "gui", "card_icon_rare"}) EXPECT_TRUE(rl().textures.contains(name)) << name;
+    for (const char* name : {"archer", "border", "gui", "card_icon_rare"})
+        EXPECT_TRUE(rl().textures.contains(name)) << name;
     EXPECT_FALSE(rl().textures.contains("stale"));
     for (const Rarity rarity : common::model::kAllRarities) {
         EXPECT_FALSE(rl().textures.contains(client::card::face_key("archer", rarity)))
@@ -207,16 +208,16 @@ TEST_F(WindowApp, ArrivalsFlyIntoTheInventory) {
             EXPECT_LE(start.y, 0.0f);
         };
         check_start(local->new_card->start);
-        const client::anim::Animation card_path = client::anim::motion::Path{
-            {client::anim::Waypoint{client::anim::Way{200, 500, 0, 0}, 0.5f}}};
+        const client::anim::Animation card_path =
+            client::anim::motion::Path{{client::anim::Waypoint{client::anim::Way{200, 500, 0, 0}, 0.5f}}};
         EXPECT_EQ(local->new_card->animation, card_path);
 
         EXPECT_EQ(local->items.quantity("Iron"), 3u);
         ASSERT_TRUE(local->new_item);
         EXPECT_EQ(local->new_item->what.count, 3u);
         check_start(local->new_item->start);
-        const client::anim::Animation item_path = client::anim::motion::Path{
-            {client::anim::Waypoint{client::anim::Way{550, 500, 0, 0}, 0.5f}}};
+        const client::anim::Animation item_path =
+            client::anim::motion::Path{{client::anim::Waypoint{client::anim::Way{550, 500, 0, 0}, 0.5f}}};
         EXPECT_EQ(local->new_item->animation, item_path);
     });
 }
@@ -268,7 +269,7 @@ TEST_F(WindowApp, ReadyOpensTheMenuAndPings) {
 // the first time it runs. It claims SystemError, the one state that the
 // connection and ready steps leave alone, so that only the loading steps act.
 class FirstRunEndsLoading final : public client::app::Scene {
-public:
+  public:
     explicit FirstRunEndsLoading(std::shared_ptr<common::ServiceContainer> container)
         : container_(std::move(container)) {}
     void update(float) override {
@@ -281,7 +282,7 @@ public:
     int updates = 0;
     int renders = 0;
 
-private:
+  private:
     std::shared_ptr<common::ServiceContainer> container_;
 };
 
@@ -290,8 +291,8 @@ private:
 // remove the loader before the loading steps are done with it.
 TEST_F(WindowApp, NoScreenRunsBeforeTheBundleIsLoadedAndItsLoaderThenStaysAway) {
     const auto scene = std::make_shared<FirstRunEndsLoading>(container_);
-    app_ = std::make_shared<client::app::App>(container_, std::vector<std::shared_ptr<client::app::Scene>>{scene},
-                                              "test");
+    app_ =
+        std::make_shared<client::app::App>(container_, std::vector<std::shared_ptr<client::app::Scene>>{scene}, "test");
     container_->insert(app_);
     app_->set_assets_dir(dir_);
     write_bundle();

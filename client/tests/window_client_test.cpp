@@ -41,7 +41,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // One run of the program in its own directory, with its own environment.
 class ClientRun {
-public:
+  public:
     ClientRun(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
               const std::string& cfg = "") {
         if (!cfg.empty()) std::ofstream(file("cfg")) << cfg;
@@ -76,7 +76,7 @@ public:
         return false;
     }
 
-private:
+  private:
     // Declared first, so that the program has ended before its directory goes.
     test_support::TempDir dir_{"bw-client"};
     test_support::Process process_;
@@ -84,7 +84,7 @@ private:
 
 // The program's top-level window on the test's display, found by its process id.
 class XClient {
-public:
+  public:
     XClient() : display_(XOpenDisplay(nullptr)) {
         // The window may be gone when it is asked about (the program ended):
         // that must fail the check, not end the test program.
@@ -123,7 +123,7 @@ public:
         XFlush(display_);
     }
 
-private:
+  private:
     std::optional<pid_t> pid_of(Window window) {
         const Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", True);
         if (pid_atom == None) return std::nullopt;
@@ -167,10 +167,12 @@ bool exited_with(const std::optional<int>& status, int code) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
-bool aborted(const std::optional<int>& status) { return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT; }
+bool aborted(const std::optional<int>& status) {
+    return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT;
+}
 
 class WindowClient : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!x_.connected()) GTEST_SKIP() << "no X display";
     }
@@ -185,19 +187,21 @@ TEST_F(WindowClient, StartsUpAsLoggedAndEndsCleanlyWhenClosed) {
     EXPECT_EQ(x_.size_of(*window), std::make_pair(1336, 900));
 
     const std::vector<std::string> lines = lines_of(run.log());
-    const std::regex line_form(R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (ERROR|WARN |INFO |DEBUG|TRACE) [a-z_]+(::[a-z_]+)*\] .*)");
+    const std::regex line_form(
+        R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (ERROR|WARN |INFO |DEBUG|TRACE) [a-z_]+(::[a-z_]+)*\] .*)");
     for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, line_form)) << line;
 
     // The start-up's records, in this order, with nothing else of the renderer's in between.
     std::vector<std::string> expected{"TRACE client::renderer] Window init done"};
-    for (const char* texture : {"cursor", "gui", "card_icon_normal", "card_icon_rare", "card_icon_epic",
-                                "card_icon_legendary"}) {
+    for (const char* texture :
+         {"cursor", "gui", "card_icon_normal", "card_icon_rare", "card_icon_epic", "card_icon_legendary"}) {
         expected.push_back(std::string("TRACE client::renderer] << ") + texture);
     }
     // No font is baked yet: each is baked when it is first drawn with.
     expected.push_back("INFO  client::renderer] Fonts loaded in ");
     std::vector<std::string> shaders;
-    for (const char* shader : {"sdf", "outline", "select", "fade", "highlight", "new", "pixelart", "blur", "grayscale"}) {
+    for (const char* shader :
+         {"sdf", "outline", "select", "fade", "highlight", "new", "pixelart", "blur", "grayscale"}) {
         expected.push_back(std::string("TRACE client::renderer] << ") + shader);
         shaders.push_back(shader);
     }
@@ -237,9 +241,9 @@ TEST_F(WindowClient, OpensAtTheConfiguredSizeIgnoresEscapeAndSavesANewSize) {
 
     const std::string id = std::to_string(*window);
     // Held for a while: a press and release within one frame would never be seen as pressed.
-    ASSERT_EQ(std::system(("xdotool keydown --window " + id + " Escape sleep 0.3 keyup --window " + id + " Escape")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("xdotool keydown --window " + id + " Escape sleep 0.3 keyup --window " + id + " Escape").c_str()),
+        0);
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(run.running()) << "Escape closed the window";
     // The window kept its size, so the configuration was not rewritten.
@@ -271,7 +275,12 @@ TEST_F(WindowClient, StopsBeforeTheWindowOnBadStartingConditions) {
     const Case cases[] = {
         {"LOG_LEVEL not a level", {"server_addr=127.0.0.1"}, {{"LOG_LEVEL", "verbose"}}, "", true, "verbose", nullptr},
         {"cfg without a window", {"server_addr=127.0.0.1"}, {}, "{}", true, "missing field `window`", nullptr},
-        {"server name that does not resolve", {"server_addr="}, {}, "", false, nullptr,
+        {"server name that does not resolve",
+         {"server_addr="},
+         {},
+         "",
+         false,
+         nullptr,
          "ERROR client::app] Unable to resolve server addr"},
     };
     for (const Case& c : cases) {

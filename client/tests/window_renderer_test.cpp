@@ -51,9 +51,8 @@ Texture2D solid_texture(Color color) {
 
 // Draws on black through `draw` and returns what the frame holds before it is shown.
 class Frame {
-public:
-    template <typename Draw>
-    explicit Frame(Draw&& draw) {
+  public:
+    template <typename Draw> explicit Frame(Draw&& draw) {
         window_renderer();
         BeginDrawing();
         ClearBackground(BLACK);
@@ -89,16 +88,16 @@ public:
         return box;
     }
 
-private:
+  private:
     Image image_{};
 };
 
 ::testing::AssertionResult near_color(Color actual, Color expected, int tolerance = 2) {
     const auto off = [&](unsigned char a, unsigned char b) { return std::abs(int(a) - int(b)) > tolerance; };
     if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b)) {
-        return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                             << int(actual.b) << "), expected (" << int(expected.r) << ", "
-                                             << int(expected.g) << ", " << int(expected.b) << ")";
+        return ::testing::AssertionFailure()
+               << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << "), expected ("
+               << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b) << ")";
     }
     return ::testing::AssertionSuccess();
 }
@@ -120,8 +119,11 @@ TEST(WindowRenderer, ShadersChangePixelsAsTheirTextsSay) {
         {"grayscale weighs 0.299, 0.587, 0.114", "grayscale", {}, {200, 100, 50, 255}, {124, 124, 124, 255}},
         {"grayscale of pure blue", "grayscale", {}, {0, 0, 255, 255}, {29, 29, 29, 255}},
         {"fade dims rgb to 0.55", "fade", {}, {100, 120, 140, 255}, {55, 66, 77, 255}},
-        {"highlight mixes towards its colour", "highlight",
-         {{"u_color", Color{255, 0, 0, 255}}, {"u_intensity", 0.5f}}, {0, 0, 255, 255}, {128, 0, 128, 255}},
+        {"highlight mixes towards its colour",
+         "highlight",
+         {{"u_color", Color{255, 0, 0, 255}}, {"u_intensity", 0.5f}},
+         {0, 0, 255, 255},
+         {128, 0, 128, 255}},
     };
     window_renderer();
     for (const Case& c : cases) {
@@ -203,7 +205,9 @@ TEST(WindowRenderer, ImagesTurnAboutTheOriginAndKeepTheirCorner) {
         {"turned about its top edge's middle", {10, 0}, 90, {40, 40, 59, 59}},
     };
     for (const Case& c : cases) {
-        const Frame frame([&](RlBackend& r) { r.render_tex(tex::Static{white}, {50, 50, 20, 20}, c.origin, false, c.rotation); });
+        const Frame frame([&](RlBackend& r) {
+            r.render_tex(tex::Static{white}, {50, 50, 20, 20}, c.origin, false, c.rotation);
+        });
         const Frame::Box box = frame.ink_box();
         EXPECT_NEAR(box.left, c.expected.left, 1) << c.name;
         EXPECT_NEAR(box.top, c.expected.top, 1) << c.name;
@@ -339,7 +343,7 @@ TEST(WindowRenderer, StaticTexturesDrawAsIfTheirMipmapsWereMadeAtOnce) {
 }
 
 class WindowRendererDeathTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         common::log::mirror_to_stderr(true);

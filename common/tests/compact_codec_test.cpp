@@ -24,8 +24,8 @@ using Bytes = std::vector<uint8_t>;
 template <class T> testing::AssertionResult encodes_as(const T& value, const Bytes& bytes) {
     Bytes written = compact::encode(value);
     if (written != bytes)
-        return testing::AssertionFailure() << "written " << testing::PrintToString(written) << ", expected "
-                                           << testing::PrintToString(bytes);
+        return testing::AssertionFailure()
+               << "written " << testing::PrintToString(written) << ", expected " << testing::PrintToString(bytes);
     if (compact::encoded_size(value) != bytes.size())
         return testing::AssertionFailure() << "size pass says " << compact::encoded_size(value);
     auto back = compact::decode<T>(bytes);
@@ -104,8 +104,8 @@ TEST(CompactEncoding, OtherValueForms) {
     EXPECT_TRUE(encodes_as(Bytes{0xFD, 0x00}, {0x02, 0xFD, 0x00}));
     EXPECT_TRUE(encodes_as(std::vector<uint16_t>{1, 300}, {0x02, 0x01, 0xFB, 0x2C, 0x01}));
     EXPECT_TRUE(encodes_as(std::set<uint16_t>{7, 3}, {0x02, 0x03, 0x07}));
-    EXPECT_TRUE(encodes_as(std::map<std::string, uint64_t>{{"b", 2}, {"a", 1}},
-                           {0x02, 0x01, 'a', 0x01, 0x01, 'b', 0x02}));
+    EXPECT_TRUE(
+        encodes_as(std::map<std::string, uint64_t>{{"b", 2}, {"a", 1}}, {0x02, 0x01, 'a', 0x01, 0x01, 'b', 0x02}));
     EXPECT_TRUE(encodes_as(std::pair<std::string, Rarity>{"x", Rarity::Legendary}, {0x01, 'x', 0x03}));
     EXPECT_TRUE(encodes_as(common::model::Id::of("ab"), {0x02, 'a', 'b'}));
 }
@@ -158,7 +158,9 @@ TEST(CompactDecoding, Errors) {
         {"u16 with u32 marker", {0xFC, 1, 0, 0, 0}, error_of<uint16_t>, DecodeError::integer_type(16, 32)},
         {"i16 with u32 marker", {0xFC, 1, 0, 0, 0}, error_of<int16_t>, DecodeError::integer_type(16, 32)},
         {"u64 with 128-bit marker", Bytes(17, 0xFE), error_of<uint64_t>, DecodeError::integer_type(64, 128)},
-        {"marker 255", {0xFF, 0, 0, 0, 0, 0, 0, 0, 0}, error_of<uint64_t>,
+        {"marker 255",
+         {0xFF, 0, 0, 0, 0, 0, 0, 0, 0},
+         error_of<uint64_t>,
          DecodeError::with_value(DecodeErrorKind::InvalidMarker, 255)},
         {"empty input", {}, error_of<uint64_t>, DecodeError::end(1)},
         {"u16 cut after marker", {0xFB, 0x01}, error_of<uint16_t>, DecodeError::end(1)},
@@ -170,17 +172,27 @@ TEST(CompactDecoding, Errors) {
         {"bool 2", {0x02}, error_of<bool>, DecodeError::with_value(DecodeErrorKind::InvalidBool, 2)},
         {"bool 255", {0xFF}, error_of<bool>, DecodeError::with_value(DecodeErrorKind::InvalidBool, 255)},
         {"optional tag 2", {0x02, 0x01}, error_of<std::optional<bool>>, DecodeError::variant("Option", 1, 2)},
-        {"optional holding a bad bool", {0x01, 0x07}, error_of<std::optional<bool>>,
+        {"optional holding a bad bool",
+         {0x01, 0x07},
+         error_of<std::optional<bool>>,
          DecodeError::with_value(DecodeErrorKind::InvalidBool, 7)},
-        {"overlong UTF-8", {0x02, 0xC0, 0xAF}, error_of<std::string>,
+        {"overlong UTF-8",
+         {0x02, 0xC0, 0xAF},
+         error_of<std::string>,
          DecodeError::with_value(DecodeErrorKind::InvalidUtf8, 0)},
-        {"UTF-8 cut short", {0x02, 'a', 0xE2}, error_of<std::string>,
+        {"UTF-8 cut short",
+         {0x02, 'a', 0xE2},
+         error_of<std::string>,
          DecodeError::with_value(DecodeErrorKind::InvalidUtf8, 0)},
-        {"surrogate", {0x03, 0xED, 0xA0, 0x80}, error_of<std::string>,
+        {"surrogate",
+         {0x03, 0xED, 0xA0, 0x80},
+         error_of<std::string>,
          DecodeError::with_value(DecodeErrorKind::InvalidUtf8, 0)},
         {"Rarity 4", {0x04}, error_of<Rarity>, DecodeError::variant("Rarity", 3, 4)},
         {"CardKind 11", {0x0B}, error_of<CardKind>, DecodeError::variant("CardKind", 10, 11)},
-        {"CardKind 300 in a u16 marker", {0xFB, 0x2C, 0x01}, error_of<CardKind>,
+        {"CardKind 300 in a u16 marker",
+         {0xFB, 0x2C, 0x01},
+         error_of<CardKind>,
          DecodeError::variant("CardKind", 10, 300)},
         {"tag with a u64 marker", {0xFD, 0, 0, 0, 0, 0, 0, 0, 0}, error_of<Rarity>, DecodeError::integer_type(32, 64)},
     };
@@ -219,4 +231,4 @@ TEST(CompactEncoding, SizePassMatchesWrittenLength) {
     EXPECT_EQ(compact::encoded_size(lots), compact::encode(lots).size());
 }
 
-} // namespace
+}  // namespace

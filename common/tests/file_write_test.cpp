@@ -61,7 +61,7 @@ class InterruptingSignal {
         struct sigaction action {};
         action.sa_handler = ignore_signal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = 0; // no SA_RESTART
+        action.sa_flags = 0;  // no SA_RESTART
         ::sigaction(SIGUSR1, &action, &old_);
     }
     ~InterruptingSignal() { ::sigaction(SIGUSR1, &old_, nullptr); }
@@ -123,7 +123,7 @@ using ReplaceFile = ScratchDir;
 TEST_F(ReplaceFile, LeavesExactlyTheNewBytesWithTheGivenModeAndNothingElse) {
     struct Case {
         const char* what;
-        std::optional<std::string> before; // the file's content before, if there is one
+        std::optional<std::string> before;  // the file's content before, if there is one
         std::string bytes;
         mode_t mode;
         mode_t umask;
@@ -203,4 +203,4 @@ TEST_F(ReplaceFile, NameWithoutADirectoryIsReplacedInTheWorkingDirectory) {
     EXPECT_EQ(read_file(dir_ / "cfg"), "{}");
 }
 
-} // namespace
+}  // namespace

@@ -56,9 +56,9 @@ class FrameLog : public testing::Test {
 
 TEST(FrameEncoding, RequestOnlineCountIsTwentyFiveBytes) {
     const Bytes expected = {
-        0, 0, 0, 0, 0, 0, 0, 0x11, // L = 17
-        0, 0, 0, 0, 0, 0, 0, 0x01, // N = 1
-        0, 0, 0, 0, 0, 0, 0, 0x01, // P = 1
+        0,    0, 0, 0, 0, 0, 0, 0x11,  // L = 17
+        0,    0, 0, 0, 0, 0, 0, 0x01,  // N = 1
+        0,    0, 0, 0, 0, 0, 0, 0x01,  // P = 1
         0x04,
     };
     CompactCodec codec;
@@ -70,8 +70,7 @@ TEST(FrameEncoding, SeveralPacketsAndNone) {
     CompactCodec codec;
     EXPECT_EQ(codec.encode({}), frame_of(u64_be(0)));
     const Packet ping = packet::Ping{300}, pong = packet::Pong{-1};
-    EXPECT_EQ(codec.encode({ping, pong}),
-              frame_of(payload_of({compact::encode(ping), compact::encode(pong)})));
+    EXPECT_EQ(codec.encode({ping, pong}), frame_of(payload_of({compact::encode(ping), compact::encode(pong)})));
 }
 
 TEST(FrameEncoding, EverySampleFrameDecodes) {
@@ -105,10 +104,8 @@ TEST(PayloadDecoding, MalformedPayloadsYieldNothing) {
          "unexpected end of input: 3 more bytes needed"},
         {"huge packet length", concat({u64_be(1), u64_be(UINT64_MAX), ping}),
          "unexpected end of input: 18446744073709551613 more bytes needed"},
-        {"second packet has tag 64", payload_of({ping, bad_tag}),
-         "unexpected variant 64 for Packet (allowed 0..63)"},
-        {"packet shorter than its fields", payload_of({Bytes{0x02}}),
-         "unexpected end of input: 1 more byte needed"},
+        {"second packet has tag 64", payload_of({ping, bad_tag}), "unexpected variant 64 for Packet (allowed 0..63)"},
+        {"packet shorter than its fields", payload_of({Bytes{0x02}}), "unexpected end of input: 1 more byte needed"},
         {"more packets announced than sent", concat({u64_be(3), u64_be(ping.size()), ping}),
          "unexpected end of input: 8 more bytes needed"},
     };
@@ -150,7 +147,8 @@ TEST(PayloadDecoding, LeftoverBytesIgnoredOrRefused) {
          "packet 0 leaves 1 of its 3 bytes unread"},
         {"bytes left inside the last packet", payload_of({ping, concat({pong, Bytes{1, 2, 3}})}),
          "packet 1 leaves 3 of its 5 bytes unread"},
-        {"bytes after the last packet", concat({payload_of({ping}), Bytes{0xFF, 0xFF}}), "2 bytes after the last packet"},
+        {"bytes after the last packet", concat({payload_of({ping}), Bytes{0xFF, 0xFF}}),
+         "2 bytes after the last packet"},
         {"bytes after no packets", concat({u64_be(0), Bytes{0}}), "1 byte after the last packet"},
     };
     for (const Case& c : cases) {
@@ -298,8 +296,7 @@ TEST(ZlibBody, RoundTrips) {
     Bytes noisy(300000);
     uint32_t x = 1;
     for (auto& b : noisy) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
-    const std::vector<Bytes> inputs = {{}, {'a'}, Bytes(1 << 20, 0x5A), noisy,
-                                       compact::encode(samples::inventory(40))};
+    const std::vector<Bytes> inputs = {{}, {'a'}, Bytes(1 << 20, 0x5A), noisy, compact::encode(samples::inventory(40))};
     for (const Bytes& in : inputs) {
         SCOPED_TRACE(in.size());
         InflateResult out = inflate_zlib(deflate_zlib(in));
@@ -361,4 +358,4 @@ TEST(ZlibBody, RefusesBodiesAboveTheCap) {
     EXPECT_FALSE(inflate_zlib(bomb, zeros.size() - 1).bytes);
 }
 
-} // namespace
+}  // namespace

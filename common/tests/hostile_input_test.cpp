@@ -32,7 +32,7 @@ void note_allocation(size_t n) {
     while (n > seen && !g_largest.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {
     }
 }
-} // namespace
+}  // namespace
 
 void* operator new(size_t n) {
     note_allocation(n);
@@ -119,15 +119,15 @@ TEST(HostileInput, HugeCountsFailWithoutReserving) {
     struct Case {
         const char* what;
         std::optional<DecodeError> (*decode)(std::span<const uint8_t>);
-        Bytes head; // what precedes the count
-        Bytes tail; // what follows it
+        Bytes head;  // what precedes the count
+        Bytes tail;  // what follows it
     };
     const Bytes three_ids = {0x01, 'a', 0x01, 'b', 0x00};
     const Case cases[] = {
         {"text", decode_error_of<std::string>, {}, {'a', 'b'}},
         {"byte list", decode_error_of<Bytes>, {}, {1, 2, 3}},
         {"list of ids", decode_error_of<std::vector<Id>>, {}, three_ids},
-        {"list of cards", decode_error_of<std::vector<Card>>, {}, Bytes(16 * 3, 0)}, // three all-default cards
+        {"list of cards", decode_error_of<std::vector<Card>>, {}, Bytes(16 * 3, 0)},  // three all-default cards
         {"set of kinds", decode_error_of<std::set<CardKind>>, {}, {0, 1, 2}},
         {"map of profiles", decode_error_of<std::map<Id, PlayerPublicProfile>>, {}, {0x01, 'p', 0x00}},
         {"counted card stock", decode_error_of<InventoryCardCollection>, {}, {0x01, 'x', 0x01, 0x05}},
@@ -155,7 +155,7 @@ TEST(HostileInput, HugeCountsFailWithoutReserving) {
 // A long tail may be reserved for, but never more than the fixed budget.
 TEST(HostileInput, ReservationsAreCapped) {
     using namespace common::model;
-    const Bytes junk(4 << 20, 0xFF); // every element fails at its first byte
+    const Bytes junk(4 << 20, 0xFF);  // every element fails at its first byte
     const Bytes input = joined({kCount2Pow63, junk});
     std::optional<DecodeError> (*const decoders[])(std::span<const uint8_t>) = {
         decode_error_of<std::vector<Card>>, decode_error_of<std::vector<Id>>, decode_error_of<std::vector<uint64_t>>,
@@ -221,7 +221,9 @@ TEST(HostileInput, TagsOutOfRange) {
         {"CardEffect", joined({{0x0C, 0x01}, card_effect_29}), DecodeError::variant("CardEffect", 28, 29)},
         {"EffectTrigger", joined({{0x0C, 0x01}, card_trigger_6}), DecodeError::variant("EffectTrigger", 5, 6)},
         {"CardKind", joined({{0x0C, 0x01}, card_kind_11}), DecodeError::variant("CardKind", 10, 11)},
-        {"RoundAbility", {0x17, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E}, DecodeError::variant("RoundAbility", 13, 14)},
+        {"RoundAbility",
+         {0x17, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E},
+         DecodeError::variant("RoundAbility", 13, 14)},
         {"GuiLang", {0x07, 0x01, 0x00, 0x00, 0x01, 0x04}, DecodeError::variant("GuiLang", 3, 4)},
     });
 }
@@ -229,7 +231,7 @@ TEST(HostileInput, TagsOutOfRange) {
 TEST(HostileInput, BadTextAndBooleans) {
     const DecodeError utf8 = DecodeError::with_value(DecodeErrorKind::InvalidUtf8, 0);
     auto bad_bool = [](uint8_t b) { return DecodeError::with_value(DecodeErrorKind::InvalidBool, b); };
-    const Bytes card_tail = {0x00, 0x00, 0x00, 0x00, 0x00}; // effect, trigger, tier, kinds, recipe
+    const Bytes card_tail = {0x00, 0x00, 0x00, 0x00, 0x00};  // effect, trigger, tier, kinds, recipe
     expect_errors({
         {"reason", {0x0A, 0x02, 0xC3, 0x28}, utf8},
         {"id", {0x1C, 0x01, 0xFF}, utf8},
@@ -255,4 +257,4 @@ TEST(HostileInput, DefaultCardBytesAreACard) {
     EXPECT_EQ(compact::encode(common::model::Card{}), card);
 }
 
-} // namespace
+}  // namespace

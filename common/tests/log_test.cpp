@@ -30,7 +30,8 @@ using namespace std::chrono_literals;
 
 // "[" time stamp " " level " " target "] " message; groups: 1 time stamp,
 // 2 level, 3 target, 4 message.
-const std::regex kLine(R"(^\[(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z) (ERROR|WARN |INFO |DEBUG|TRACE) ([^ \]]+)\] (.*)$)");
+const std::regex
+    kLine(R"(^\[(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z) (ERROR|WARN |INFO |DEBUG|TRACE) ([^ \]]+)\] (.*)$)");
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -52,14 +53,14 @@ std::string temp_path_for_current_test() {
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         set(value);
     }
     ~ScopedEnv() { set(old_); }
 
-private:
+  private:
     void set(const std::optional<std::string>& value) {
         if (value) {
             setenv(name_, value->c_str(), 1);
@@ -73,7 +74,7 @@ private:
 
 // Records go to a string for the length of a test.
 class CapturedLog : public testing::Test {
-protected:
+  protected:
     void SetUp() override { log::init(out_, Level::Trace); }
     void TearDown() override {
         log::shutdown();
@@ -89,9 +90,8 @@ protected:
 
 TEST(LogLevel, Parse) {
     const std::pair<const char*, Level> accepted[] = {
-        {"off", Level::Off},     {"error", Level::Error}, {"Warn", Level::Warn},
-        {"INFO", Level::Info},   {"Debug", Level::Debug}, {"TRACE", Level::Trace},
-        {"tRaCe", Level::Trace},
+        {"off", Level::Off},     {"error", Level::Error}, {"Warn", Level::Warn},   {"INFO", Level::Info},
+        {"Debug", Level::Debug}, {"TRACE", Level::Trace}, {"tRaCe", Level::Trace},
     };
     for (const auto& [text, level] : accepted) {
         const auto parsed = log::parse_level(text);
@@ -131,7 +131,7 @@ TEST(LogFormat, ExactLineForKnownInstants) {
 
 TEST_F(CapturedLog, EveryLevelWritesOneWellFormedLine) {
     const std::pair<Level, const char*> levels[] = {
-        {Level::Error, "ERROR"}, {Level::Warn, "WARN "}, {Level::Info, "INFO "},
+        {Level::Error, "ERROR"}, {Level::Warn, "WARN "},  {Level::Info, "INFO "},
         {Level::Debug, "DEBUG"}, {Level::Trace, "TRACE"},
     };
     for (const auto& [level, name] : levels) {
@@ -165,9 +165,9 @@ TEST_F(CapturedLog, TimeStampIsCurrentUtcWhateverTheLocalZone) {
     ASSERT_EQ(written.size(), 1u);
     ASSERT_TRUE(std::regex_match(written[0], m, kLine)) << written[0];
     int year, month, day, hour, minute, second, millis;
-    ASSERT_EQ(std::sscanf(m[1].str().c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &year, &month, &day, &hour, &minute,
-                          &second, &millis),
-              7);
+    ASSERT_EQ(
+        std::sscanf(m[1].str().c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &year, &month, &day, &hour, &minute, &second, &millis),
+        7);
     const auto stamp = sys_days{std::chrono::year{year} / month / day} + hours{hour} + minutes{minute} +
                        seconds{second} + milliseconds{millis};
     EXPECT_GE(stamp, before);
@@ -183,8 +183,7 @@ struct Expensive {
 
 }  // namespace
 
-template <>
-struct fmt::formatter<Expensive> : fmt::formatter<int> {
+template <> struct fmt::formatter<Expensive> : fmt::formatter<int> {
     auto format(const Expensive& e, fmt::format_context& ctx) const {
         return fmt::formatter<int>::format(++*e.formatted, ctx);
     }
@@ -304,11 +303,8 @@ TEST_F(CapturedLog, InitFromEnvTakesTheLevelFromLogLevel) {
         std::optional<std::string> value;
         Level expected;
     } cases[] = {
-        {"unset", std::nullopt, Level::Info},
-        {"Debug", "Debug", Level::Debug},
-        {"TRACE", "TRACE", Level::Trace},
-        {"off", "off", Level::Off},
-        {"not UTF-8", "\xFF\xFE", Level::Info},
+        {"unset", std::nullopt, Level::Info}, {"Debug", "Debug", Level::Debug},       {"TRACE", "TRACE", Level::Trace},
+        {"off", "off", Level::Off},           {"not UTF-8", "\xFF\xFE", Level::Info},
     };
     for (const auto& c : cases) {
         ScopedEnv env("LOG_LEVEL", c.value);
@@ -321,7 +317,7 @@ TEST_F(CapturedLog, InitFromEnvTakesTheLevelFromLogLevel) {
 }
 
 class LogDeathTest : public CapturedLog {
-protected:
+  protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         CapturedLog::SetUp();

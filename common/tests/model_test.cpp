@@ -30,10 +30,10 @@ TEST(RarityScale, Table) {
     };
     const Case cases[] = {
         {Rarity::Normal, 5, 5, 5},
-        {Rarity::Rare, 5, 10, 8},       // soft: 7.5 rounds away from zero
+        {Rarity::Rare, 5, 10, 8},  // soft: 7.5 rounds away from zero
         {Rarity::Epic, 5, 15, 10},
         {Rarity::Legendary, 5, 20, 15},
-        {Rarity::Rare, -3, -6, -5},     // soft: -4.5 rounds away from zero
+        {Rarity::Rare, -3, -6, -5},  // soft: -4.5 rounds away from zero
         {Rarity::Rare, -5, -10, -8},
         {Rarity::Legendary, -2, -8, -6},
         {Rarity::Rare, 3, 6, 5},
@@ -98,7 +98,7 @@ TEST(GameResultText, FromThePlayersPointOfView) {
         {result::Draw{}, "abc", "Draw"},
         {result::Winner{Id::of("abc"), 5, 3}, "abc", "Win"},
         {result::Winner{Id::of("abc"), 5, 3}, "xyz", "Lose"},
-        {result::Winner{Id::of("abc"), 5, 3}, "ABC", "Lose"}, // ids compare byte for byte
+        {result::Winner{Id::of("abc"), 5, 3}, "ABC", "Lose"},  // ids compare byte for byte
         {result::Winner{Id::of("abc"), 5, 3}, "", "Lose"},
     };
     for (const Case& c : cases) EXPECT_EQ(game_result_text(c.result, Id::of(c.me)), c.text) << c.me;
@@ -124,13 +124,13 @@ TEST(WordCase, SplitsAtEveryBoundary) {
         const char* snake;
     };
     const Case cases[] = {
-        {"FireDragon", "Fire Dragon", "fire_dragon"},   // lower → upper
+        {"FireDragon", "Fire Dragon", "fire_dragon"},  // lower → upper
         {"IceElf", "Ice Elf", "ice_elf"},
-        {"Orc2Warrior", "Orc 2 Warrior", "orc_2_warrior"}, // lower → digit, digit → upper
-        {"ABC1", "Abc 1", "abc_1"},                     // upper → digit
-        {"x2y", "X 2 Y", "x_2_y"},                      // digit → lower
-        {"2Dragons", "2 Dragons", "2_dragons"},          // digit → upper
-        {"HTMLParser", "Html Parser", "html_parser"},   // end of an acronym
+        {"Orc2Warrior", "Orc 2 Warrior", "orc_2_warrior"},  // lower → digit, digit → upper
+        {"ABC1", "Abc 1", "abc_1"},                         // upper → digit
+        {"x2y", "X 2 Y", "x_2_y"},                          // digit → lower
+        {"2Dragons", "2 Dragons", "2_dragons"},             // digit → upper
+        {"HTMLParser", "Html Parser", "html_parser"},       // end of an acronym
         {"under_score", "Under Score", "under_score"},
         {"with space", "With Space", "with_space"},
         {"kebab-case", "Kebab Case", "kebab_case"},
@@ -213,17 +213,35 @@ TEST(CardEffectWithRarity, ScaledVariants) {
         // soft score scale, rounded away from zero; counts, kinds and chances kept
         {"random attack", Rarity::Rare, {}, BuffRandomAttack{2, 3}, BuffRandomAttack{2, 5}},
         {"random debuff", Rarity::Rare, {}, BuffRandomDebuff{2, -3}, BuffRandomDebuff{2, -5}},
-        {"chance kind attack", Rarity::Rare, {}, ChanceBuffKindAttack{CardKind::Orc, 3, 12.5f},
+        {"chance kind attack",
+         Rarity::Rare,
+         {},
+         ChanceBuffKindAttack{CardKind::Orc, 3, 12.5f},
          ChanceBuffKindAttack{CardKind::Orc, 5, 12.5f}},
-        {"chance kind debuff", Rarity::Epic, {}, ChanceBuffKindDebuff{CardKind::Elf, 3, 12.5f},
+        {"chance kind debuff",
+         Rarity::Epic,
+         {},
+         ChanceBuffKindDebuff{CardKind::Elf, 3, 12.5f},
          ChanceBuffKindDebuff{CardKind::Elf, 6, 12.5f}},
-        {"per kind on table", Rarity::Legendary, {}, AttackPerKindOnTable{CardKind::Elf, 5},
+        {"per kind on table",
+         Rarity::Legendary,
+         {},
+         AttackPerKindOnTable{CardKind::Elf, 5},
          AttackPerKindOnTable{CardKind::Elf, 15}},
-        {"debuff per kind on table", Rarity::Rare, {}, DebuffPerKindOnTable{CardKind::Elf, 5},
+        {"debuff per kind on table",
+         Rarity::Rare,
+         {},
+         DebuffPerKindOnTable{CardKind::Elf, 5},
          DebuffPerKindOnTable{CardKind::Elf, 8}},
-        {"per kind on enemy side", Rarity::Epic, {}, AttackPerKindOnEnemySide{CardKind::Dead, 5},
+        {"per kind on enemy side",
+         Rarity::Epic,
+         {},
+         AttackPerKindOnEnemySide{CardKind::Dead, 5},
          AttackPerKindOnEnemySide{CardKind::Dead, 10}},
-        {"debuff per kind on enemy side", Rarity::Rare, {}, DebuffPerKindOnEnemySide{CardKind::Dead, -5},
+        {"debuff per kind on enemy side",
+         Rarity::Rare,
+         {},
+         DebuffPerKindOnEnemySide{CardKind::Dead, -5},
          DebuffPerKindOnEnemySide{CardKind::Dead, -8}},
         // chance × m, not rounded
         {"chance summon", Rarity::Rare, {}, ChanceSummon{"Imp", 10.5f}, ChanceSummon{"Imp", 15.75f}},
@@ -242,7 +260,10 @@ TEST(CardEffectWithRarity, ScaledVariants) {
         {"attack from debuff", Rarity::Epic, {}, AttackFromTotalDebuff{1.5f}, AttackFromTotalDebuff{1.5f}},
         {"draw", Rarity::Epic, {}, DrawCards{2}, DrawCards{2}},
         {"per enemy card", Rarity::Legendary, {}, AttackPerEnemyCard{3}, AttackPerEnemyCard{3}},
-        {"change rarity", Rarity::Legendary, {}, ChanceChangeRarity{Rarity::Epic, 5.5f},
+        {"change rarity",
+         Rarity::Legendary,
+         {},
+         ChanceChangeRarity{Rarity::Epic, 5.5f},
          ChanceChangeRarity{Rarity::Epic, 5.5f}},
         // Hero and Special show raw numbers
         {"hero", Rarity::Legendary, {CardKind::Hero}, BuffSameKindAttack{3}, BuffSameKindAttack{3}},
@@ -256,7 +277,7 @@ TEST(CardEffectWithRarity, ScaledVariants) {
         std::optional<CardEffect> shown = card.effect_with_rarity();
         ASSERT_TRUE(shown.has_value());
         EXPECT_EQ(*shown, c.shown);
-        EXPECT_EQ(*card.effect, c.raw); // the card keeps its raw effect
+        EXPECT_EQ(*card.effect, c.raw);  // the card keeps its raw effect
     }
     EXPECT_FALSE(card_of(Rarity::Epic, {}).effect_with_rarity().has_value());
 }
@@ -275,7 +296,7 @@ TEST(CraftItemCollection, AddMergesByTypeOnly) {
     EXPECT_EQ(items.vec[0].num, 5u);
     EXPECT_EQ(items.quantity("Ore"), 5u);
 
-    items.add(stack("Ore", 4, 1)); // another tier still merges, the first stack's tier stays
+    items.add(stack("Ore", 4, 1));  // another tier still merges, the first stack's tier stays
     ASSERT_EQ(items.vec.size(), 1u);
     EXPECT_EQ(items.vec[0].item.tier, Tier{1});
     EXPECT_EQ(items.vec[0].num, 6u);
@@ -306,12 +327,12 @@ TEST(InventoryCardCollection, CountsPerTypeAndRarity) {
     inv.add("Orc", Rarity::Rare, 3);
     inv.add("Orc", Rarity::Epic, 1);
     inv.add("Orc", Rarity::Rare, 2);
-    inv.add("Elf", Rarity::Rare, 0); // adds no empty entry
+    inv.add("Elf", Rarity::Rare, 0);  // adds no empty entry
     EXPECT_EQ(inv.cards.size(), 2u);
     EXPECT_EQ(inv.count("Orc", Rarity::Rare), 5u);
     EXPECT_EQ(inv.total(), 6u);
     EXPECT_EQ(inv.remove("Orc", Rarity::Rare, 2), 2u);
-    EXPECT_EQ(inv.remove("Orc", Rarity::Epic, 9), 1u); // only what is held
+    EXPECT_EQ(inv.remove("Orc", Rarity::Epic, 9), 1u);  // only what is held
     EXPECT_EQ(inv.remove("Elf", Rarity::Rare, 1), 0u);
     EXPECT_EQ(inv.cards.size(), 1u);
     EXPECT_EQ(inv.count("Orc", Rarity::Rare), 3u);
@@ -336,7 +357,7 @@ TEST(CardCollection, AddReplacesInMapButAppendsToList) {
     c.add(Id::of("a"), typed("Orc", Rarity::Rare, 2));
     ASSERT_EQ(c.map.size(), 1u);
     EXPECT_EQ(c.map.at(Id::of("a")).attack, 2);
-    ASSERT_EQ(c.vec.size(), 2u); // the stale copy stays until a rebuild
+    ASSERT_EQ(c.vec.size(), 2u);  // the stale copy stays until a rebuild
     c.rebuild();
     ASSERT_EQ(c.vec.size(), 1u);
     EXPECT_EQ(c.vec[0].attack, 2);
@@ -350,9 +371,9 @@ TEST(CardCollection, RemoveByTypeTakesExactlyOneMatch) {
     c.add(Id::of("d"), typed("Orc", Rarity::Epic, 4));
 
     EXPECT_TRUE(c.remove_by_type("Orc", Rarity::Rare));
-    EXPECT_EQ(ids_of(c.map), (std::vector<std::string>{"a", "c", "d"})); // "b" came first in map order
+    EXPECT_EQ(ids_of(c.map), (std::vector<std::string>{"a", "c", "d"}));  // "b" came first in map order
     ASSERT_EQ(c.vec.size(), 3u);
-    EXPECT_EQ(c.vec[0].attack, 1); // rebuilt in map order
+    EXPECT_EQ(c.vec[0].attack, 1);  // rebuilt in map order
     EXPECT_EQ(c.vec[1].attack, 3);
     EXPECT_EQ(c.vec[2].attack, 4);
 
@@ -373,10 +394,10 @@ TEST(CardCollection, GroupsByTypeAndRarity) {
     const auto& rare = groups.at({"Orc", Rarity::Rare});
     EXPECT_EQ(rare.count, 3u);
     EXPECT_EQ(rare.ids, (std::vector<Id>{Id::of("a"), Id::of("b"), Id::of("d")}));
-    EXPECT_EQ(rare.first.attack, 1); // the first member met in map order
+    EXPECT_EQ(rare.first.attack, 1);  // the first member met in map order
     const auto& epic = groups.at({"Orc", Rarity::Epic});
     EXPECT_EQ(epic.count, 1u);
     EXPECT_EQ(epic.ids, std::vector<Id>{Id::of("c")});
 }
 
-} // namespace
+}  // namespace

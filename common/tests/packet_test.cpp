@@ -22,20 +22,70 @@ using Bytes = std::vector<uint8_t>;
 
 // The catalogue in tag order.
 constexpr std::array<std::string_view, 64> kPacketNames = {
-    "AdminGenCards", "AdminGenGold", "Ping", "Pong", "RequestOnlineCount", "ResponseOnlineCount",
-    "InitRequest", "InitResponse", "HandshakeRequest", "HandshakeAuthRequired", "HandshakeRequestError",
-    "HandshakeResponse", "ServerSettings", "GameCancelSearch", "GameRequest", "GameRandomRequest",
-    "GameRandomBotRequest", "GameBotRequest", "GameEnemyPlacedBid", "GameRoundEnd", "GameRoundStart",
-    "GameFound", "GamePlayerPlaceBid", "GameStarted", "GameSearching", "GameFinished", "GameNextTurn",
-    "GamePlayCard", "GamePlayPass", "GamePlayerPassed", "GameStateMutation", "GameSurrender",
-    "InventoryOnUpdateCompressed", "InventoryOnUpdate", "InventoryOnAddCard", "InventoryOnRemoveCard",
-    "InventoryOnAddItem", "InventoryOnRemoveItem", "InventoryOnRemoveItems", "OnUpdatePlayerProfile",
-    "ServerTitleMessage", "ServerSystemMessage", "AddDeckCardRequest", "RemoveDeckCardRequest",
-    "LeaderBoardRequest", "LeaderBoardResponse", "MarketRequest", "MarketSearchRequest",
-    "MarketResponseCompressed", "MarketBuy", "MarketSell", "MarketBuyOk", "MarketSellOk", "MarketError",
-    "RequestInventoryCardToDeck", "RequestInventoryCardToBackpack", "RequestCardCraft", "RequestUpgradeCard",
-    "ResponseUpgradeCardSuccess", "ResponseUpgradeCardFail", "RequestUpgradeCardChance",
-    "ResponseUpgradeCardChance", "InventoryClearDeck", "Chat",
+    "AdminGenCards",
+    "AdminGenGold",
+    "Ping",
+    "Pong",
+    "RequestOnlineCount",
+    "ResponseOnlineCount",
+    "InitRequest",
+    "InitResponse",
+    "HandshakeRequest",
+    "HandshakeAuthRequired",
+    "HandshakeRequestError",
+    "HandshakeResponse",
+    "ServerSettings",
+    "GameCancelSearch",
+    "GameRequest",
+    "GameRandomRequest",
+    "GameRandomBotRequest",
+    "GameBotRequest",
+    "GameEnemyPlacedBid",
+    "GameRoundEnd",
+    "GameRoundStart",
+    "GameFound",
+    "GamePlayerPlaceBid",
+    "GameStarted",
+    "GameSearching",
+    "GameFinished",
+    "GameNextTurn",
+    "GamePlayCard",
+    "GamePlayPass",
+    "GamePlayerPassed",
+    "GameStateMutation",
+    "GameSurrender",
+    "InventoryOnUpdateCompressed",
+    "InventoryOnUpdate",
+    "InventoryOnAddCard",
+    "InventoryOnRemoveCard",
+    "InventoryOnAddItem",
+    "InventoryOnRemoveItem",
+    "InventoryOnRemoveItems",
+    "OnUpdatePlayerProfile",
+    "ServerTitleMessage",
+    "ServerSystemMessage",
+    "AddDeckCardRequest",
+    "RemoveDeckCardRequest",
+    "LeaderBoardRequest",
+    "LeaderBoardResponse",
+    "MarketRequest",
+    "MarketSearchRequest",
+    "MarketResponseCompressed",
+    "MarketBuy",
+    "MarketSell",
+    "MarketBuyOk",
+    "MarketSellOk",
+    "MarketError",
+    "RequestInventoryCardToDeck",
+    "RequestInventoryCardToBackpack",
+    "RequestCardCraft",
+    "RequestUpgradeCard",
+    "ResponseUpgradeCardSuccess",
+    "ResponseUpgradeCardFail",
+    "RequestUpgradeCardChance",
+    "ResponseUpgradeCardChance",
+    "InventoryClearDeck",
+    "Chat",
 };
 
 TEST(PacketCatalogue, VariantsInTagOrder) {
@@ -64,8 +114,7 @@ TEST(PacketEncoding, ByteExamples) {
         {packet::GameStateMutation{{}}, {0x1E, 0x00}},
         {packet::RequestOnlineCount{}, {0x04}},
         {packet::GamePlayCard{Id::of("g"), incoming::PenaltyCard{}}, {0x1B, 0x01, 'g', 0x02}},
-        {packet::GameRoundEnd{result::Winner{Id::of("w"), -1, 126}},
-         {0x13, 0x01, 0x01, 'w', 0x01, 0xFB, 0xFC, 0x00}},
+        {packet::GameRoundEnd{result::Winner{Id::of("w"), -1, 126}}, {0x13, 0x01, 0x01, 'w', 0x01, 0xFB, 0xFC, 0x00}},
         {packet::ResponseUpgradeCardChance{1.5f}, {0x3D, 0x00, 0x00, 0xC0, 0x3F}},
     };
     for (const Case& c : cases) {
@@ -123,7 +172,7 @@ TEST(PacketJson, RejectsUnknownVariantsAndWrongShapes) {
         R"({"Ping":"five"})",
         R"({"Ping":1,"Pong":2})",
         R"({"GameBotRequest":"Mythic"})",
-        R"({"MarketRequest":{"sort":"Name","dir":"Desc","search":null}})", // page missing
+        R"({"MarketRequest":{"sort":"Name","dir":"Desc","search":null}})",  // page missing
         R"({"AdminGenCards":-1})",
         R"(42)",
     };
@@ -153,8 +202,7 @@ TEST(PacketDebugForm, Examples) {
         {packet::HandshakeRequest{{std::nullopt, std::nullopt, "Bob"}},
          R"(HandshakeRequest(HandshakeMessage { pid: None, key: None, name: Some("Bob") }))"},
         {packet::HandshakeResponse{Id::of("p1"), "s3cr3t"}, R"(HandshakeResponse(Id("p1"), ***))"},
-        {packet::ServerTitleMessage{ServerMessageType::Info, "a \"b\"\n"},
-         R"(ServerTitleMessage(Info, "a \"b\"\n"))"},
+        {packet::ServerTitleMessage{ServerMessageType::Info, "a \"b\"\n"}, R"(ServerTitleMessage(Info, "a \"b\"\n"))"},
     };
     for (const Case& c : cases) EXPECT_EQ(form::debug_string(c.packet), c.text);
 }
@@ -246,4 +294,4 @@ TEST(PacketDebugForm, InventoryIsIndentedJson) {
 }))");
 }
 
-} // namespace
+}  // namespace

@@ -157,19 +157,16 @@ TEST(ServiceContainerRegistryDeathTest, InsertingNothingStops) {
 
 // Many distinct types filling the shards from several threads while others
 // read: the maps grow (and rehash) under concurrent lookups.
-template <int N>
-struct Numbered {
+template <int N> struct Numbered {
     static constexpr std::string_view service_name = "client::test::Numbered";
     int value = N;
 };
 
-template <int... N>
-void insert_numbered(ServiceContainer& container, std::integer_sequence<int, N...>) {
+template <int... N> void insert_numbered(ServiceContainer& container, std::integer_sequence<int, N...>) {
     (container.insert(std::make_shared<Numbered<N>>()), ...);
 }
 
-template <int... N>
-bool all_numbered_present(const ServiceContainer& container, std::integer_sequence<int, N...>) {
+template <int... N> bool all_numbered_present(const ServiceContainer& container, std::integer_sequence<int, N...>) {
     return ((container.get<Numbered<N>>()->value == N) && ...);
 }
 

@@ -77,4 +77,4 @@ template <class F> double together(int n, const char* who, F body) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-} // namespace server::bench
+}  // namespace server::bench

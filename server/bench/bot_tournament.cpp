@@ -83,17 +83,26 @@ Options parse(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (!std::strcmp(argv[i], "--matches")) o.matches = std::max(2, std::atoi(value()) / 2 * 2);
-        else if (!std::strcmp(argv[i], "--epic-iterations")) o.epic_iterations = std::strtoul(value(), nullptr, 10);
-        else if (!std::strcmp(argv[i], "--legendary-iterations")) o.legendary_iterations = std::strtoul(value(), nullptr, 10);
-        else if (!std::strcmp(argv[i], "--timed")) o.timed = true;
-        else if (!std::strcmp(argv[i], "--trace")) o.trace = true;
-        else if (!std::strcmp(argv[i], "--threads")) o.threads = std::max(1, std::atoi(value()));
-        else if (!std::strcmp(argv[i], "--rarity")) o.rarity = level_of(value()[0]);
-        else if (!std::strcmp(argv[i], "--seed")) o.seed = std::strtoull(value(), nullptr, 10);
+        if (!std::strcmp(argv[i], "--matches"))
+            o.matches = std::max(2, std::atoi(value()) / 2 * 2);
+        else if (!std::strcmp(argv[i], "--epic-iterations"))
+            o.epic_iterations = std::strtoul(value(), nullptr, 10);
+        else if (!std::strcmp(argv[i], "--legendary-iterations"))
+            o.legendary_iterations = std::strtoul(value(), nullptr, 10);
+        else if (!std::strcmp(argv[i], "--timed"))
+            o.timed = true;
+        else if (!std::strcmp(argv[i], "--trace"))
+            o.trace = true;
+        else if (!std::strcmp(argv[i], "--threads"))
+            o.threads = std::max(1, std::atoi(value()));
+        else if (!std::strcmp(argv[i], "--rarity"))
+            o.rarity = level_of(value()[0]);
+        else if (!std::strcmp(argv[i], "--seed"))
+            o.seed = std::strtoull(value(), nullptr, 10);
         else if (!std::strcmp(argv[i], "--pairs")) {
             std::string list = value();
-            for (size_t at = 0; at + 1 < list.size(); at += 3) o.pairs.emplace_back(level_of(list[at]), level_of(list[at + 1]));
+            for (size_t at = 0; at + 1 < list.size(); at += 3)
+                o.pairs.emplace_back(level_of(list[at]), level_of(list[at + 1]));
         } else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             std::exit(1);
@@ -114,13 +123,13 @@ int64_t now_ns() {
 struct Game {
     size_t pair;
     uint64_t deal;
-    bool swapped; // the higher level sits in seat 1
+    bool swapped;  // the higher level sits in seat 1
 };
 
 struct Tally {
-    double score = 0; // wins of the higher level, draws as half
+    double score = 0;  // wins of the higher level, draws as half
     int matches = 0, draws = 0, faults = 0;
-    std::map<uint64_t, std::vector<std::optional<server::duel::Seat>>> winners; // by deal
+    std::map<uint64_t, std::vector<std::optional<server::duel::Seat>>> winners;  // by deal
 };
 
 // Deals whose two matches the same seat won.
@@ -131,7 +140,7 @@ int same_seat_deals(const Tally& t) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const Options o = parse(argc, argv);

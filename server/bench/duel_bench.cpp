@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace server::duel;
@@ -68,22 +68,29 @@ Match midgame(uint64_t seed, Mode mode) {
     return m;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
     std::printf("duel engine, one core, shipped content (%zu card types, %zu round abilities)\n",
                 shipped_catalogue().cards.size(), shipped_catalogue().round_abilities.size());
 
-    matches_per_second("random matches, silent, from the bids", [](uint64_t seed) {
-        return Match(shipped_book(), random_setup(shipped_catalogue(), seed), kStart, Mode::Silent);
-    }, 3.0);
+    matches_per_second(
+        "random matches, silent, from the bids",
+        [](uint64_t seed) {
+            return Match(shipped_book(), random_setup(shipped_catalogue(), seed), kStart, Mode::Silent);
+        },
+        3.0);
 
     const Match running = midgame(1, Mode::Silent);
-    matches_per_second("play-outs of a copied running match, silent", [&](uint64_t) { return running; }, 3.0);
+    matches_per_second(
+        "play-outs of a copied running match, silent", [&](uint64_t) { return running; }, 3.0);
 
-    matches_per_second("random matches, every packet built", [](uint64_t seed) {
-        return Match(shipped_book(), random_setup(shipped_catalogue(), seed), kStart, Mode::Packets);
-    }, 3.0);
+    matches_per_second(
+        "random matches, every packet built",
+        [](uint64_t seed) {
+            return Match(shipped_book(), random_setup(shipped_catalogue(), seed), kStart, Mode::Packets);
+        },
+        3.0);
 
     // One action as the match service runs it: the input, then its packets.
     std::vector<double> action_us;
@@ -104,9 +111,12 @@ int main() {
             const Id& id = m.state().match_id;
             now += 100;
             const auto t0 = Clock::now();
-            if (move.kind == Move::Kind::Pass) m.pass(seat, id, now);
-            else if (move.kind == Move::Kind::Hero) m.play(seat, id, common::protocol::incoming::HeroCard{m.card_id(move.card)}, now);
-            else m.play(seat, id, common::protocol::incoming::Card{m.card_id(move.card)}, now);
+            if (move.kind == Move::Kind::Pass)
+                m.pass(seat, id, now);
+            else if (move.kind == Move::Kind::Hero)
+                m.play(seat, id, common::protocol::incoming::HeroCard{m.card_id(move.card)}, now);
+            else
+                m.play(seat, id, common::protocol::incoming::Card{m.card_id(move.card)}, now);
             Output out = m.take_output();
             action_us.push_back(seconds_since(t0) * 1e6);
             if (m.state().phase == Phase::RoundOver) m.advance(*m.next_deadline());

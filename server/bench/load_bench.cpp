@@ -38,9 +38,12 @@ int main(int argc, char** argv) {
     std::string assets;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--clients") clients = std::atoi(argv[i + 1]);
-        else if (a == "--pings") pings = std::atoi(argv[i + 1]);
-        else if (a == "--assets") assets = argv[i + 1];
+        if (a == "--clients")
+            clients = std::atoi(argv[i + 1]);
+        else if (a == "--pings")
+            pings = std::atoi(argv[i + 1]);
+        else if (a == "--assets")
+            assets = argv[i + 1];
     }
 
     const test_support::TempDir scratch("brasswick-load");

@@ -73,7 +73,7 @@ template <class F> void time_query(const std::string& what, int n, F query) {
 std::string buyer_id(int i) { return "buyer" + std::to_string(i); }
 
 struct World {
-    std::vector<std::pair<int64_t, std::string>> lots; // id, seller
+    std::vector<std::pair<int64_t, std::string>> lots;  // id, seller
 };
 
 server::content::Catalogue shipped_catalogue() {
@@ -97,8 +97,15 @@ World write_world(const std::filesystem::path& db_file, const server::content::C
         store.players.create_account(
             {"seller" + std::to_string(i), "Seller " + std::to_string(i), "-", now, 0, 1000, {}, {}, {}});
     for (int i = 0; i < buyers; ++i)
-        store.players.create_account({buyer_id(i), "Buyer " + std::to_string(i), hasher.hash(buyer_id(i) + "-key"), now,
-                                      500'000'000, 1000, {}, {}, {}});
+        store.players.create_account({buyer_id(i),
+                                      "Buyer " + std::to_string(i),
+                                      hasher.hash(buyer_id(i) + "-key"),
+                                      now,
+                                      500'000'000,
+                                      1000,
+                                      {},
+                                      {},
+                                      {}});
 
     World w;
     std::mt19937_64 rng(42);
@@ -131,7 +138,7 @@ const char* sort_name(MarketSort s) {
     return "?";
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -140,10 +147,14 @@ int run(int argc, char** argv) {
     int lots = 100'000, buyers = 50, buys = 40, pages = 200;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--lots") lots = std::atoi(argv[i + 1]);
-        else if (a == "--buyers") buyers = std::atoi(argv[i + 1]);
-        else if (a == "--buys") buys = std::atoi(argv[i + 1]);
-        else if (a == "--pages") pages = std::atoi(argv[i + 1]);
+        if (a == "--lots")
+            lots = std::atoi(argv[i + 1]);
+        else if (a == "--buyers")
+            buyers = std::atoi(argv[i + 1]);
+        else if (a == "--buys")
+            buys = std::atoi(argv[i + 1]);
+        else if (a == "--pages")
+            pages = std::atoi(argv[i + 1]);
     }
     const test_support::TempDir scratch("brasswick-market");
     const std::filesystem::path& dir = scratch.path();
@@ -236,7 +247,8 @@ int run(int argc, char** argv) {
                 size_t at = b % 2 ? pick() % world.lots.size() : pick() % 200;
                 const auto& [id, seller] = world.lots[at];
                 auto start = Clock::now();
-                auto got = c.answers(pkt::MarketBuy{{}, common::model::Id::of(seller), common::model::Id::of(std::to_string(id))});
+                auto got = c.answers(
+                    pkt::MarketBuy{{}, common::model::Id::of(seller), common::model::Id::of(std::to_string(id))});
                 latency.add(Clock::now() - start);
                 bool ok = !got.empty() && std::holds_alternative<pkt::MarketBuyOk>(got[0].base());
                 ++(ok ? bought : gone);
@@ -246,8 +258,8 @@ int run(int argc, char** argv) {
     ready.arrive_and_wait();
     for (auto& t : threads) t.join();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("buys: %d buyers at once, %d bought, %d already gone, %.0f buys/s\n", buyers, bought.load(), gone.load(),
-                (bought + gone) / seconds);
+    std::printf("buys: %d buyers at once, %d bought, %d already gone, %.0f buys/s\n", buyers, bought.load(),
+                gone.load(), (bought + gone) / seconds);
     latency.print("buy round trip");
     std::printf("server peak RSS %ld KiB\n", status_kib(server.pid(), "VmHWM:"));
     server.signal(SIGTERM);
@@ -271,7 +283,7 @@ int run(int argc, char** argv) {
     return ok ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     try {

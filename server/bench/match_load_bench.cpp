@@ -10,8 +10,8 @@
 // brasswick-server in its own process with a fresh data directory, so its
 // peak RSS is its own; its bots think on its default pool (one thread per
 // core) within each level's own time.
-#include "match_player.h"
 #include "bench_support.h"
+#include "match_player.h"
 #include "scratch_dir.h"
 #include "server_process.h"
 #include "test_client.h"
@@ -43,17 +43,21 @@ Rarity parse_level(const std::string& s) {
     return Rarity::Normal;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     int players = 200, rounds = 3;
     std::string level_name = "normal", assets;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--matches") players = std::atoi(argv[i + 1]);
-        else if (a == "--rounds") rounds = std::atoi(argv[i + 1]);
-        else if (a == "--level") level_name = argv[i + 1];
-        else if (a == "--assets") assets = argv[i + 1];
+        if (a == "--matches")
+            players = std::atoi(argv[i + 1]);
+        else if (a == "--rounds")
+            rounds = std::atoi(argv[i + 1]);
+        else if (a == "--level")
+            level_name = argv[i + 1];
+        else if (a == "--assets")
+            assets = argv[i + 1];
     }
     const Rarity level = parse_level(level_name);
 

@@ -42,7 +42,7 @@ std::error_code write_port_file(const std::filesystem::path& file, uint16_t port
     return common::replace_file(file, fmt::format("{}\n", port), 0644);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -45,7 +45,7 @@ constexpr int64_t kMaxSeconds = 3600;
 // Longest bot delay: a minute, well inside any move time.
 constexpr int64_t kMaxBotDelayMs = 60'000;
 
-} // namespace
+}  // namespace
 
 std::string usage() {
     return "usage: brasswick-server [--listen ADDR:PORT] [--data DIR] [--assets DIR] [--admin PID]...\n"
@@ -123,9 +123,12 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
         } else if (name == "--move-seconds" || name == "--bid-seconds" || name == "--away-seconds") {
             auto n = parse_within(value, 1, kMaxSeconds);
             if (!n) return fmt::format("{} {}: expected a whole number from 1 to {}", name, value, kMaxSeconds);
-            if (name == "--move-seconds") o.config.matches.rules.move_ms = *n * 1000;
-            else if (name == "--away-seconds") o.config.matches.rules.away_ms_to_lose = *n * 1000;
-            else o.config.matches.rules.bid_seconds = *n;
+            if (name == "--move-seconds")
+                o.config.matches.rules.move_ms = *n * 1000;
+            else if (name == "--away-seconds")
+                o.config.matches.rules.away_ms_to_lose = *n * 1000;
+            else
+                o.config.matches.rules.bid_seconds = *n;
         } else if (name == "--bot-delay-ms") {
             auto n = parse_within(value, 0, kMaxBotDelayMs);
             if (!n) return fmt::format("{} {}: expected a whole number from 0 to {}", name, value, kMaxBotDelayMs);
@@ -137,4 +140,4 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
     return o;
 }
 
-} // namespace server
+}  // namespace server

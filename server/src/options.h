@@ -24,4 +24,4 @@ std::variant<Options, std::string> parse_options(std::span<const std::string_vie
 
 std::string usage();
 
-} // namespace server
+}  // namespace server

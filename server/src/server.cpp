@@ -27,7 +27,7 @@ namespace {
 constexpr std::string_view kTarget = "server";
 constexpr int kListenBacklog = 512;
 
-} // namespace
+}  // namespace
 
 std::filesystem::path default_assets_dir() { return BRASSWICK_SERVER_ASSETS_DIR; }
 
@@ -54,12 +54,12 @@ struct Server::Parts {
     bool stopped = false;
 
     Parts(ServerConfig cfg, content::Content loaded, std::filesystem::path db, size_t workers, size_t hashers)
-        : lock(cfg.data_dir), config(std::move(cfg)), content(std::move(loaded)), frames(game::PreparedFrames::build(content)),
-          store(db, std::string(market::kHouseId)),
+        : lock(cfg.data_dir), config(std::move(cfg)), content(std::move(loaded)),
+          frames(game::PreparedFrames::build(content)), store(db, std::string(market::kHouseId)),
           market(content.catalogue, store.market, {config.clock_ms, config.house_lots, game::GOLD_CAP}),
           hasher(config.key_cost, static_cast<ptrdiff_t>(hashers)), sign_ups(config.sign_ups), pool(workers),
           sign_in_pool(hashers), matches(content.catalogue, store.players, store.matches, pool, config.matches),
-          ctx{content,       frames,       store.players,     hasher, online,  throttle,       sign_ups, pool,
+          ctx{content,      frames,        store.players,     hasher, online,  throttle,        sign_ups, pool,
               sign_in_pool, config.admins, store.inventories, market, matches, config.clock_ms, matches},
           upkeep(market, online, config.market_upkeep) {}
 };
@@ -74,8 +74,9 @@ Server::Server(ServerConfig config) {
     ::chmod(config.data_dir.c_str(), 0700);
 
     auto content = content::load_content(config.assets_dir);
-    common::log::info(kTarget, "Content: {} cards, {} items, {} round abilities; bundle of {} textures, {} sounds, "
-                              "{} languages, {} bytes, crc {}",
+    common::log::info(kTarget,
+                      "Content: {} cards, {} items, {} round abilities; bundle of {} textures, {} sounds, "
+                      "{} languages, {} bytes, crc {}",
                       content.catalogue.cards.size(), content.catalogue.items.size(),
                       content.catalogue.round_abilities.size(), content.bundle.file.textures.size(),
                       content.bundle.file.sounds.size(), content.bundle.file.translations.size(),
@@ -91,7 +92,8 @@ Server::Server(ServerConfig config) {
 
     // A client that has not read its bundle yet must not be dropped for it.
     auto& limits = parts_->config.limits;
-    limits.max_outbound_bytes = std::max(limits.max_outbound_bytes, 2 * parts_->frames.init_with_bundle->size() + (1u << 20));
+    limits.max_outbound_bytes =
+        std::max(limits.max_outbound_bytes, 2 * parts_->frames.init_with_bundle->size() + (1u << 20));
 
     int fd = net::open_listener(*listen, kListenBacklog);
     parts_->port = net::bound_port(fd);
@@ -140,4 +142,4 @@ size_t Server::online_count() const { return parts_->online.count(); }
 
 match::MatchService& Server::matches() { return parts_->matches; }
 
-} // namespace server
+}  // namespace server

@@ -28,10 +28,10 @@ struct ServerConfig {
     store::KeyHashCost key_cost;
     net::ConnectionLimits limits;
     game::SignUpLimits sign_ups;
-    size_t workers = 0; // 0: a few per core
+    size_t workers = 0;  // 0: a few per core
     // How often expired lots go back to their sellers (and at every start).
     std::chrono::milliseconds market_upkeep = std::chrono::seconds(60);
-    uint64_t house_lots = 30; // what the house merchant keeps on offer; 0: none
+    uint64_t house_lots = 30;  // what the house merchant keeps on offer; 0: none
     // Epoch milliseconds for every time the store keeps (accounts, inventory
     // stamps, lot expiry); empty: the system clock. Tests move it forward.
     std::function<int64_t()> clock_ms;
@@ -66,4 +66,4 @@ class Server {
     std::unique_ptr<Parts> parts_;
 };
 
-} // namespace server
+}  // namespace server

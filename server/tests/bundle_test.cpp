@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 struct Contract {
     std::vector<std::string> textures, sounds, translations;
-    std::map<std::string, std::set<std::string>> placeholders; // round ability → allowed {names}
+    std::map<std::string, std::set<std::string>> placeholders;  // round ability → allowed {names}
 };
 
 Contract read_contract() {
@@ -35,9 +35,12 @@ Contract read_contract() {
             section = line;
             continue;
         }
-        if (section == "[textures]") c.textures.push_back(line);
-        else if (section == "[sounds]") c.sounds.push_back(line);
-        else if (section == "[translations]") c.translations.push_back(line);
+        if (section == "[textures]")
+            c.textures.push_back(line);
+        else if (section == "[sounds]")
+            c.sounds.push_back(line);
+        else if (section == "[translations]")
+            c.translations.push_back(line);
         else if (section == "[placeholders]") {
             std::istringstream words(line);
             std::string variant, name;
@@ -154,5 +157,5 @@ TEST_F(ShippedBundleTest, RoundAbilityTextsUseOnlyTheNamesTheClientFillsIn) {
     }
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

@@ -69,22 +69,32 @@ TEST(ContentTest, InconsistentContentIsRefusedWithItsReason) {
     };
     const Case cases[] = {
         {"summon of an unknown type",
-         [](const fs::path& a) { edit(a / "catalogue.json", R"({"Summon": {"ty": "Skeleton"}})", R"({"Summon": {"ty": "Ghost"}})"); },
+         [](const fs::path& a) {
+             edit(a / "catalogue.json", R"({"Summon": {"ty": "Skeleton"}})", R"({"Summon": {"ty": "Ghost"}})");
+         },
          "names unknown card type \"Ghost\""},
         {"chance summon of an unknown type",
-         [](const fs::path& a) { edit(a / "catalogue.json", R"("ty": "Imp", "chance")", R"("ty": "Demon", "chance")"); },
+         [](const fs::path& a) {
+             edit(a / "catalogue.json", R"("ty": "Imp", "chance")", R"("ty": "Demon", "chance")");
+         },
          "unknown card type \"Demon\""},
         {"buff of an unknown type",
-         [](const fs::path& a) { edit(a / "catalogue.json", R"("ty": "Footman", "amount")", R"("ty": "Footmen", "amount")"); },
+         [](const fs::path& a) {
+             edit(a / "catalogue.json", R"("ty": "Footman", "amount")", R"("ty": "Footmen", "amount")");
+         },
          "unknown card type \"Footmen\""},
         {"round ability summoning an unknown type",
          [](const fs::path& a) { edit(a / "round_abilities.json", R"("ty": "Skeleton")", R"("ty": "Lich")"); },
          "SummonCardIfScoreReached names unknown card type \"Lich\""},
         {"starter deck of 31",
-         [](const fs::path& a) { edit(a / "catalogue.json", R"(["Footman", "Normal", 10])", R"(["Footman", "Normal", 9])"); },
+         [](const fs::path& a) {
+             edit(a / "catalogue.json", R"(["Footman", "Normal", 10])", R"(["Footman", "Normal", 9])");
+         },
          "holds 31 cards, not 32"},
         {"starter deck of an unknown type",
-         [](const fs::path& a) { edit(a / "catalogue.json", R"(["Imp", "Normal", 8])", R"(["Impostor", "Normal", 8])"); },
+         [](const fs::path& a) {
+             edit(a / "catalogue.json", R"(["Imp", "Normal", 8])", R"(["Impostor", "Normal", 8])");
+         },
          "starter deck: unknown card type \"Impostor\""},
         {"starter item unknown",
          [](const fs::path& a) { edit(a / "catalogue.json", R"(["Plank", 2])", R"(["Planks", 2])"); },
@@ -93,7 +103,9 @@ TEST(ContentTest, InconsistentContentIsRefusedWithItsReason) {
          [](const fs::path& a) { edit(a / "catalogue.json", R"([["IronOre", 2]])", R"([["Mithril", 2]])"); },
          "recipe needs unknown item \"Mithril\""},
         {"card type twice",
-         [](const fs::path& a) { edit(a / "catalogue.json", R"("ty": "Skeleton", "attack")", R"("ty": "Footman", "attack")"); },
+         [](const fs::path& a) {
+             edit(a / "catalogue.json", R"("ty": "Skeleton", "attack")", R"("ty": "Footman", "attack")");
+         },
          "\"Footman\" appears twice"},
         {"card without art", [](const fs::path& a) { fs::remove(a / "bundle/textures/imp.png"); },
          "card \"Imp\" has no art: textures/imp.png is missing"},
@@ -103,7 +115,8 @@ TEST(ContentTest, InconsistentContentIsRefusedWithItsReason) {
         {"not JSON", [](const fs::path& a) { write_file(a / "round_abilities.json", "[{"); }, "not valid JSON"},
         {"no English texts", [](const fs::path& a) { fs::remove(a / "bundle/translations/en.json"); },
          "en.json is missing"},
-        {"text with NUL", [](const fs::path& a) { write_file(a / "bundle/translations/en.json", R"({"back": "B\u0000"})"); },
+        {"text with NUL",
+         [](const fs::path& a) { write_file(a / "bundle/translations/en.json", R"({"back": "B\u0000"})"); },
          "holds a NUL character"},
         {"sound that is not Ogg Vorbis",
          [](const fs::path& a) { write_file(a / "bundle/sounds/gui_click.ogg", "RIFF....WAVEfmt "); },
@@ -112,7 +125,9 @@ TEST(ContentTest, InconsistentContentIsRefusedWithItsReason) {
          [](const fs::path& a) { write_file(a / "bundle/textures/border.png", "GIF89a......"); },
          "border.png is not a PNG file"},
         {"texture name the client reserves",
-         [](const fs::path& a) { fs::copy_file(a / "bundle/textures/imp.png", a / "bundle/textures/_card_imp_rare.png"); },
+         [](const fs::path& a) {
+             fs::copy_file(a / "bundle/textures/imp.png", a / "bundle/textures/_card_imp_rare.png");
+         },
          "_card_imp_rare.png: names starting with _card_"},
     };
     for (const Case& c : cases) {
@@ -139,5 +154,5 @@ TEST(ContentTest, ServerRefusesToStartOnBrokenContentAndSaysWhy) {
     EXPECT_NE(server.error_output().find("card \"Warlord\" has no art"), std::string::npos) << server.error_output();
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

@@ -25,8 +25,8 @@ namespace entry = common::model::market_entry;
 const std::vector<std::string> kPlayers = {"trader1", "trader2", "trader3", "trader4"};
 
 std::vector<std::string> traders_server_args() {
-    std::vector<std::string> args = {"--assets", fixture_assets().string(), "--house-lots", "0",
-                                     "--sign-ups-per-minute", "100"};
+    std::vector<std::string> args = {"--assets", fixture_assets().string(), "--house-lots",
+                                     "0",        "--sign-ups-per-minute",   "100"};
     for (const auto& p : kPlayers) {
         args.push_back("--admin");
         args.push_back(p);
@@ -37,9 +37,9 @@ std::vector<std::string> traders_server_args() {
 using CardTotals = std::map<std::pair<std::string, std::string>, int64_t>;
 
 struct World {
-    CardTotals cards; // owned or in an open lot
+    CardTotals cards;  // owned or in an open lot
     std::map<std::string, int64_t> items;
-    int64_t gold = 0; // owned plus the fees the market kept
+    int64_t gold = 0;  // owned plus the fees the market kept
 };
 
 World read_world(store::Database& db) {
@@ -51,8 +51,10 @@ World read_world(store::Database& db) {
     for (auto st = db.prepare("SELECT kind, ty, rarity, SUM(q) FROM market_lots WHERE state = 'active' "
                               "GROUP BY kind, ty, rarity");
          st.step();) {
-        if (st.text(0) == "card") w.cards[{st.text(1), st.text(2)}] += st.int64(3);
-        else w.items[st.text(1)] += st.int64(3);
+        if (st.text(0) == "card")
+            w.cards[{st.text(1), st.text(2)}] += st.int64(3);
+        else
+            w.items[st.text(1)] += st.int64(3);
     }
     auto gold = db.prepare("SELECT (SELECT SUM(gold) FROM profiles) + "
                            "(SELECT COALESCE(SUM(fee), 0) FROM market_lots WHERE state = 'sold')");
@@ -62,7 +64,7 @@ World read_world(store::Database& db) {
 }
 
 struct Trades {
-    std::vector<std::string> listed; // lot ids the server confirmed
+    std::vector<std::string> listed;  // lot ids the server confirmed
     std::vector<std::string> bought;
 };
 
@@ -96,7 +98,8 @@ void trade(uint16_t port, const std::string& pid, uint32_t seed, std::atomic<int
             const auto& lot = others[rng() % others.size()];
             for (const auto& p : c.answers(pkt::MarketBuy{{}, lot.seller_id, lot.id})) {
                 if (std::holds_alternative<pkt::MarketBuyOk>(p.base())) out.bought.push_back(lot.id.text);
-                if (auto* card = std::get_if<pkt::InventoryOnAddCard>(&p.base())) backpack.add(card->ty, card->rarity, 1);
+                if (auto* card = std::get_if<pkt::InventoryOnAddCard>(&p.base()))
+                    backpack.add(card->ty, card->rarity, 1);
             }
             ++answered;
         }
@@ -223,5 +226,5 @@ TEST(EconomyCrashTest, CraftingAndUpgradesSurviveKillNine) {
     EXPECT_EQ(s.inventory.deck.count("Imp", Rarity::Normal), 8u - raised);
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

@@ -36,4 +36,4 @@ InventoryCardCollection starter_deck() {
 
 InventoryCardCollection starter_backpack() { return stock({{"Warlord", Rarity::Rare, 1}}); }
 
-} // namespace server::testing
+}  // namespace server::testing

@@ -36,7 +36,7 @@ class EconomyTest : public ServerTest {
     void give_gold(const std::string& pid, int64_t n);
     std::filesystem::path db_file() const { return data_.path() / "server.db"; }
 
-    uint64_t house_lots_ = 0; // none, so pages hold only what a test lists
+    uint64_t house_lots_ = 0;  // none, so pages hold only what a test lists
     std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(kStartMs);
 };
 
@@ -46,4 +46,4 @@ InventoryCardCollection stock(std::initializer_list<std::tuple<const char*, Rari
 InventoryCardCollection starter_deck();
 InventoryCardCollection starter_backpack();
 
-} // namespace server::testing
+}  // namespace server::testing

@@ -67,7 +67,7 @@ TEST_F(HostileInputTest, MalformedStreamsCloseTheirConnection) {
     std::mt19937 rng(42);
     std::vector<uint8_t> garbage(256);
     for (auto& b : garbage) b = static_cast<uint8_t>(rng());
-    garbage[0] = 0; // a small length prefix, so it is the payload that is wrong
+    garbage[0] = 0;  // a small length prefix, so it is the payload that is wrong
 
     struct Case {
         const char* what;
@@ -108,8 +108,7 @@ template <size_t... Tag> std::vector<proto::Packet> every_packet(std::index_sequ
 }
 
 TEST_F(HostileInputTest, APacketNoClientSendsClosesTheConnectionAndAClientsPacketNever) {
-    const auto packets =
-        every_packet(std::make_index_sequence<std::variant_size_v<proto::Packet::variant_base>>{});
+    const auto packets = every_packet(std::make_index_sequence<std::variant_size_v<proto::Packet::variant_base>>{});
     for (const proto::Packet& p : packets) {
         SCOPED_TRACE(proto::packet_name(p));
         auto client = connect();
@@ -216,5 +215,5 @@ TEST_F(IdleTest, SilentConnectionsAreDroppedAndTalkingOnesKept) {
     EXPECT_FALSE(talker->closed());
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

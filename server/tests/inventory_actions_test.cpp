@@ -30,10 +30,13 @@ TEST_F(InventoryActionsTest, DeckMovesAreFollowedSilentlyAndRefusalsResynchronis
         const char* what;
         proto::Packet request;
         bool refused;
-        std::function<void()> change; // what a followed request does to the model
+        std::function<void()> change;  // what a followed request does to the model
     };
     auto move = [&](const char* ty, Rarity r, InventoryCardCollection& from, InventoryCardCollection& to) {
-        return [&, ty, r] { ASSERT_EQ(from.remove(ty, r, 1), 1u); to.add(ty, r, 1); };
+        return [&, ty, r] {
+            ASSERT_EQ(from.remove(ty, r, 1), 1u);
+            to.add(ty, r, 1);
+        };
     };
     const Step steps[] = {
         {"deck to backpack", pkt::RequestInventoryCardToBackpack{"Footman", Rarity::Normal}, false,
@@ -84,8 +87,8 @@ TEST_F(InventoryActionsTest, CraftingTakesTheRecipeAndGivesANormalCard) {
         const char* text;
     };
     const Refusal refusals[] = {
-        {"Warlord", "Not enough materials"}, // needs IronIngot x2, Plank x1
-        {"Footman", "cannot be crafted"},    // no recipe
+        {"Warlord", "Not enough materials"},  // needs IronIngot x2, Plank x1
+        {"Footman", "cannot be crafted"},     // no recipe
         {"Penalty", "cannot be crafted"},
         {"Dragon", "cannot be crafted"},
     };
@@ -150,7 +153,7 @@ TEST(UpgradeChanceTest, FollowsTheFormulaAndItsLimits) {
 TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
     auto c = connect();
     SignedIn s = sign_in(*c, "rich", "rich-key", "Rich");
-    const int64_t gold = s.profile.gold; // 300
+    const int64_t gold = s.profile.gold;  // 300
 
     struct Chance {
         proto::Packet request;
@@ -159,7 +162,7 @@ TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
     const Chance chances[] = {
         {pkt::RequestUpgradeCardChance{"Footman", Rarity::Normal, 500}, 50.0f},
         {pkt::RequestUpgradeCardChance{"Footman", Rarity::Normal, 99'999'999}, 90.0f},
-        {pkt::RequestUpgradeCardChance{"Warlord", Rarity::Rare, 500}, 0.0f}, // in the backpack, not the deck
+        {pkt::RequestUpgradeCardChance{"Warlord", Rarity::Rare, 500}, 0.0f},  // in the backpack, not the deck
         {pkt::RequestUpgradeCardChance{"Dragon", Rarity::Normal, 500}, 0.0f},
     };
     for (const Chance& ch : chances) {
@@ -202,7 +205,8 @@ TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
         auto got = c->answers(pkt::RequestUpgradeCard{ty, Rarity::Normal, 500});
         ASSERT_EQ(got.size(), 2u);
         if (auto* up = std::get_if<pkt::ResponseUpgradeCardSuccess>(&got[0].base())) {
-            EXPECT_EQ(std::tie(up->ty, up->old_rarity, up->new_rarity), std::make_tuple(ty, Rarity::Normal, Rarity::Rare));
+            EXPECT_EQ(std::tie(up->ty, up->old_rarity, up->new_rarity),
+                      std::make_tuple(ty, Rarity::Normal, Rarity::Rare));
             ++raised[ty];
             ++succeeded;
         } else {
@@ -229,5 +233,5 @@ TEST_F(InventoryActionsTest, UpgradeAnswersAndRefusals) {
     EXPECT_EQ(after.inventory.cards, starter_backpack());
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

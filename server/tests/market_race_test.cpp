@@ -39,7 +39,7 @@ TEST_F(MarketRaceTest, ExactlyOneOfTwoBuyersGetsEachLot) {
     seller->send(pkt::AdminGenCards{kLots});
     auto cards = inflate_inventory(seller->expect<pkt::InventoryOnUpdateCompressed>()).cards;
     seller->expect<pkt::ServerTitleMessage>();
-    cards.remove("Warlord", Rarity::Rare, 1); // the starter card stays out of it
+    cards.remove("Warlord", Rarity::Rare, 1);  // the starter card stays out of it
 
     std::vector<Id> lots;
     InventoryCardCollection listed;
@@ -96,5 +96,5 @@ TEST_F(MarketRaceTest, ExactlyOneOfTwoBuyersGetsEachLot) {
     EXPECT_EQ(after + fees, total_before);
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

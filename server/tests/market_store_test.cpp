@@ -53,9 +53,10 @@ TEST_F(MarketStoreTest, PagesFollowEverySortBothWaysWithTiesByLotId) {
         Lot l;
         l.good_name = goods[rng() % 5];
         l.seller_name = sellers[rng() % 4];
-        l.price = 10 * static_cast<int64_t>(rng() % 6); // many ties
+        l.price = 10 * static_cast<int64_t>(rng() % 6);  // many ties
         l.price += l.price == 0;
-        batch.push_back({"p" + std::to_string(i % 7), l.seller_name, entry::Item{"Plank"}, 1, l.good_name, l.price, 0, 1});
+        batch.push_back(
+            {"p" + std::to_string(i % 7), l.seller_name, entry::Item{"Plank"}, 1, l.good_name, l.price, 0, 1});
         all.push_back(l);
     }
     auto listed = db_.market.list_house_lots(batch);
@@ -67,16 +68,21 @@ TEST_F(MarketStoreTest, PagesFollowEverySortBothWaysWithTiesByLotId) {
     };
     const Order orders[] = {
         {MarketSort::NoSort, [](const Lot& a, const Lot& b) { return a.id < b.id; }},
-        {MarketSort::Price, [](const Lot& a, const Lot& b) { return std::tie(a.price, a.id) < std::tie(b.price, b.id); }},
+        {MarketSort::Price,
+         [](const Lot& a, const Lot& b) { return std::tie(a.price, a.id) < std::tie(b.price, b.id); }},
         {MarketSort::Name,
-         [&](const Lot& a, const Lot& b) { return std::pair(fold(a.good_name), a.id) < std::pair(fold(b.good_name), b.id); }},
-        {MarketSort::Seller, [&](const Lot& a, const Lot& b) {
+         [&](const Lot& a, const Lot& b) {
+             return std::pair(fold(a.good_name), a.id) < std::pair(fold(b.good_name), b.id);
+         }},
+        {MarketSort::Seller,
+         [&](const Lot& a, const Lot& b) {
              return std::pair(fold(a.seller_name), a.id) < std::pair(fold(b.seller_name), b.id);
          }},
     };
     for (const Order& o : orders) {
         for (SortDirection dir : {SortDirection::Asc, SortDirection::Desc}) {
-            SCOPED_TRACE(::testing::Message() << "sort " << static_cast<int>(o.sort) << " dir " << static_cast<int>(dir));
+            SCOPED_TRACE(::testing::Message()
+                         << "sort " << static_cast<int>(o.sort) << " dir " << static_cast<int>(dir));
             auto expected = all;
             std::sort(expected.begin(), expected.end(), o.less);
             if (dir == SortDirection::Desc) std::reverse(expected.begin(), expected.end());
@@ -123,13 +129,13 @@ TEST_F(MarketStoreTest, SearchTakesWildcardsLiterally) {
     int64_t eggs = lot("a", "A", "DragonXEgg", 5);
     int64_t slash = lot("a", "A", "Back\\Slash", 5);
     struct Case {
-        const char* part; // as the market passes it: folded
+        const char* part;  // as the market passes it: folded
         std::vector<int64_t> lots;
     };
     const Case cases[] = {
-        {"%", {pure}},          {"_", {egg}},           {"dragon_egg", {egg}},
-        {"dragon", {egg, eggs}}, {"\\", {slash}},       {"k\\s", {slash}},
-        {"100% p", {pure}},     {"x", {eggs}},          {"'", {}},
+        {"%", {pure}},           {"_", {egg}},    {"dragon_egg", {egg}},
+        {"dragon", {egg, eggs}}, {"\\", {slash}}, {"k\\s", {slash}},
+        {"100% p", {pure}},      {"x", {eggs}},   {"'", {}},
     };
     for (const Case& c : cases) {
         auto lots = db_.market.page({MarketSort::NoSort, SortDirection::Asc, 0, 100, store::NameSearch{c.part, {}}});
@@ -154,7 +160,7 @@ TEST_F(MarketStoreTest, SearchByNamesAgreesWhetherMatchesAreFewOrMany) {
     struct Case {
         const char* what;
         store::NameSearch search;
-        std::vector<int64_t> want; // by price, descending
+        std::vector<int64_t> want;  // by price, descending
     };
     const Case cases[] = {
         {"few: fetched by name", {"wall", {"plank wall"}}, named({"plank wall"})},
@@ -200,7 +206,8 @@ TEST_F(MarketStoreTest, TheSellerGetsThePriceLessAFeeRoundedDown) {
 TEST_F(MarketStoreTest, ExpiryReturnsPlayersGoodsInBatchesAndLeavesTheRest) {
     add_player("seller", "Seller", 0, {{"Footman", Rarity::Rare, 3}});
     auto listed = [&](int64_t expires) {
-        auto r = db_.market.list_lot({"seller", "Seller", entry::Card{"Footman", Rarity::Rare}, 1, "Footman", 10, 0, expires}, 50);
+        auto r = db_.market.list_lot(
+            {"seller", "Seller", entry::Card{"Footman", Rarity::Rare}, 1, "Footman", 10, 0, expires}, 50);
         EXPECT_EQ(r.outcome, store::ListOutcome::Listed);
         return r.lot_id;
     };
@@ -210,7 +217,8 @@ TEST_F(MarketStoreTest, ExpiryReturnsPlayersGoodsInBatchesAndLeavesTheRest) {
     EXPECT_TRUE(db_.players.inventory("seller").backpack.empty());
 
     EXPECT_EQ(ids(db_.market.expire_due(99, 10)), std::vector<int64_t>{}) << "nothing is due yet";
-    EXPECT_EQ(ids(db_.market.expire_due(500, 2)), (std::vector<int64_t>{first, house})) << "a batch of two, oldest first";
+    EXPECT_EQ(ids(db_.market.expire_due(500, 2)), (std::vector<int64_t>{first, house}))
+        << "a batch of two, oldest first";
     EXPECT_EQ(ids(db_.market.expire_due(500, 2)), (std::vector<int64_t>{second}));
     EXPECT_EQ(db_.players.inventory("seller").backpack, (std::vector<store::CardStock>{{"Footman", Rarity::Rare, 2}}));
     EXPECT_EQ(ids(db_.market.page({MarketSort::NoSort, SortDirection::Asc, 0, 100, std::nullopt})),
@@ -219,5 +227,5 @@ TEST_F(MarketStoreTest, ExpiryReturnsPlayersGoodsInBatchesAndLeavesTheRest) {
         << "an expired lot cannot be bought";
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

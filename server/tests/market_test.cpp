@@ -85,7 +85,8 @@ TEST_F(MarketTest, SellingEscrowsTheGoodOrSaysWhyNot) {
     auto card = c->answers(pkt::MarketSell{sell_card("Warlord", Rarity::Rare, 999'999, 24)});
     ASSERT_EQ(packet_names(card), (Names{"InventoryOnRemoveCard", "MarketSellOk", "MarketResponseCompressed"}));
     const auto& removed = std::get<pkt::InventoryOnRemoveCard>(card[0].base());
-    EXPECT_EQ(std::tie(removed.ty, removed.rarity, removed.count), std::make_tuple("Warlord", Rarity::Rare, uint64_t{1}));
+    EXPECT_EQ(std::tie(removed.ty, removed.rarity, removed.count),
+              std::make_tuple("Warlord", Rarity::Rare, uint64_t{1}));
     Id card_lot = std::get<pkt::MarketSellOk>(card[1].base()).lot;
 
     advance(1000);
@@ -211,7 +212,7 @@ TEST_F(MarketTest, SearchMatchesTheShownNameInAnyCase) {
 
     struct Case {
         const char* text;
-        std::vector<Id> lots; // newest first
+        std::vector<Id> lots;  // newest first
     };
     const Case cases[] = {
         {"WARL", {warlord}},
@@ -261,7 +262,7 @@ TEST_F(MarketTest, ExpiredLotsGoBackToAnOnlineSellerOnTheTimer) {
 }
 
 TEST_F(MarketTest, LotsThatExpiredWhileTheServerWasDownGoBackAtStart) {
-    config_.market_upkeep = std::chrono::hours(1); // only the start-up round can do it
+    config_.market_upkeep = std::chrono::hours(1);  // only the start-up round can do it
     restart();
     {
         auto c = connect();
@@ -327,5 +328,5 @@ TEST_F(HouseTest, TheGuildMerchantKeepsTheMarketStocked) {
     stocked_page(*c, first);
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

@@ -23,8 +23,8 @@ proto::Packet MatchPlayer::next(std::chrono::milliseconds timeout) {
         throw std::runtime_error(fmt::format("{}: {} while waiting for the match", pid_,
                                              client_.closed() ? "connection closed" : "nothing"));
     if (play_sent_ && std::holds_alternative<pkt::GameStateMutation>(p->base())) {
-        latencies_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *play_sent_)
-                                 .count());
+        latencies_.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *play_sent_).count());
         play_sent_.reset();
     }
     if (const auto* end = std::get_if<pkt::GameRoundEnd>(&p->base())) check_round_end(end->result);
@@ -53,8 +53,9 @@ void MatchPlayer::check_round_end(const common::model::GameResult& r) {
     const int64_t mine = view_.local_score();
     const int64_t theirs = view_.enemy_score();
     if (std::holds_alternative<result::Draw>(r.base())) {
-        if (mine != theirs) mismatches_.push_back(fmt::format("round {}: a draw, but the table shows {} to {}",
-                                                              view_.round, mine, theirs));
+        if (mine != theirs)
+            mismatches_.push_back(
+                fmt::format("round {}: a draw, but the table shows {} to {}", view_.round, mine, theirs));
         return;
     }
     const auto& w = std::get<result::Winner>(r.base());
@@ -111,4 +112,4 @@ void MatchPlayer::move() {
     client_.send(out);
 }
 
-} // namespace server::testing
+}  // namespace server::testing

@@ -65,8 +65,8 @@ class MatchPlayer {
     std::string pid_;
     duel::PlayerView view_;
     std::mt19937_64 rng_;
-    bool may_move_ = false; // a turn of ours began and we have not answered it yet
-    std::deque<proto::Packet> early_; // read ahead before moving, not handled yet
+    bool may_move_ = false;            // a turn of ours began and we have not answered it yet
+    std::deque<proto::Packet> early_;  // read ahead before moving, not handled yet
     std::vector<std::string> mismatches_;
     int round_ends_ = 0;
     std::vector<proto::Packet> received_;
@@ -74,4 +74,4 @@ class MatchPlayer {
     std::vector<double> latencies_;
 };
 
-} // namespace server::testing
+}  // namespace server::testing

@@ -1,10 +1,10 @@
 // The match service's own rules, apart from any match: who is paired with
 // whom, which decks are played, what a result is worth.
+#include "game/online_registry.h"
 #include "match/decks.h"
 #include "match/rewards.h"
 #include "match/search_queue.h"
 #include "match/timer.h"
-#include "game/online_registry.h"
 #include "util/clock.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +55,22 @@ TEST(SearchQueueTest, PairsTheClosestRatingsWithinTheLongerWaitersWindow) {
     const Case cases[] = {
         {"close enough at once", {seeker("a", 1000), seeker("b", 1090)}, 0, {{"a", "b"}}, 0},
         {"too far apart at first", {seeker("a", 1000), seeker("b", 1150)}, 1'000, {}, 2},
-        {"the window of whoever waited longer", {seeker("a", 1000, 0), seeker("b", 1150, 3'900)}, 4'000, {{"a", "b"}}, 0},
+        {"the window of whoever waited longer",
+         {seeker("a", 1000, 0), seeker("b", 1150, 3'900)},
+         4'000,
+         {{"a", "b"}},
+         0},
         {"closest pair first", {seeker("a", 1000), seeker("b", 1060), seeker("c", 1100)}, 0, {{"b", "c"}}, 1},
-        {"two pairs in one pass", {seeker("a", 1000), seeker("b", 1010), seeker("c", 1500), seeker("d", 1520)}, 0,
-         {{"a", "b"}, {"c", "d"}}, 0},
+        {"two pairs in one pass",
+         {seeker("a", 1000), seeker("b", 1010), seeker("c", 1500), seeker("d", 1520)},
+         0,
+         {{"a", "b"}, {"c", "d"}},
+         0},
         {"only players who searched the same way",
-         {seeker("a", 1000, 0, SearchMode::BattleDeck), seeker("b", 1000, 0, SearchMode::RandomDeck)}, 60'000, {}, 2},
+         {seeker("a", 1000, 0, SearchMode::BattleDeck), seeker("b", 1000, 0, SearchMode::RandomDeck)},
+         60'000,
+         {},
+         2},
         {"alone", {seeker("a", 1000)}, 600'000, {}, 1},
     };
     for (const Case& c : cases) {
@@ -177,12 +187,12 @@ TEST(RewardsTest, EloChanges) {
         int64_t k, change;
     };
     const Case cases[] = {
-        {1000, 1000, Standing::Won, 32, 16},     {1000, 1000, Standing::Lost, 32, -16},
-        {1000, 1000, Standing::Drew, 32, 0},     {1000, 1400, Standing::Won, 32, 29},
-        {1400, 1000, Standing::Lost, 32, -29},   {1400, 1000, Standing::Won, 32, 3},
-        {1000, 1400, Standing::Drew, 32, 13},    {1000, 800, Standing::Won, 16, 4},
-        {1000, 1500, Standing::Won, 16, 15},     {1000, 1500, Standing::Lost, 16, -1},
-        {5, 1000, Standing::Won, 32, 32},        {5, 5, Standing::Lost, 32, -5}, // no rating drops under 0
+        {1000, 1000, Standing::Won, 32, 16},   {1000, 1000, Standing::Lost, 32, -16},
+        {1000, 1000, Standing::Drew, 32, 0},   {1000, 1400, Standing::Won, 32, 29},
+        {1400, 1000, Standing::Lost, 32, -29}, {1400, 1000, Standing::Won, 32, 3},
+        {1000, 1400, Standing::Drew, 32, 13},  {1000, 800, Standing::Won, 16, 4},
+        {1000, 1500, Standing::Won, 16, 15},   {1000, 1500, Standing::Lost, 16, -1},
+        {5, 1000, Standing::Won, 32, 32},      {5, 5, Standing::Lost, 32, -5},  // no rating drops under 0
         {0, 0, Standing::Lost, 32, 0},
     };
     for (const Case& c : cases)
@@ -254,16 +264,16 @@ TEST(TimerTest, RunsTasksInTimeOrderAndDropsWhatIsLeftAtTheStop) {
     };
     timer.at(now + 40, note(3));
     timer.at(now + 20, note(2));
-    timer.at(now - 1'000, note(1)); // already due
-    timer.at(now + 40, note(4));    // equal times keep their order
+    timer.at(now - 1'000, note(1));  // already due
+    timer.at(now + 40, note(4));     // equal times keep their order
     timer.at(now + 60, [&] { done.set_value(); });
     timer.at(now + 60'000, note(99));
     done.get_future().wait();
     timer.stop();
-    timer.at(now, note(100)); // after the stop: never runs
+    timer.at(now, note(100));  // after the stop: never runs
     EXPECT_TRUE(timer.stopped());
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

@@ -48,10 +48,9 @@ TEST_F(MatchStoreTest, StakesAreTakenWithinWhatEachHasAndComeBackWhenTheMatchNev
 TEST_F(MatchStoreTest, AResultPaysRatesCountsAndForgetsTheStakes) {
     matches_.take_stakes("m1", {{"ann", 5}, {"bob", 5}}, 1);
     matches_.take_stakes("m2", {{"ann", 10}}, 1);
-    matches_.record_result("m1",
-                           {{"ann", 10, 16, true, false, {{"IronOre", 1}, {"Plank", 2}}},
-                            {"bob", 0, -2000, false, true, {}}},
-                           7, 300);
+    matches_.record_result(
+        "m1", {{"ann", 10, 16, true, false, {{"IronOre", 1}, {"Plank", 2}}}, {"bob", 0, -2000, false, true, {}}}, 7,
+        300);
     auto ann = profile("ann");
     EXPECT_EQ(ann.gold, 295 - 10 + 10);
     EXPECT_EQ(ann.rating, 1016);
@@ -77,5 +76,5 @@ TEST_F(MatchStoreTest, AResultPaysRatesCountsAndForgetsTheStakes) {
     EXPECT_EQ(profile("ann").games, 2u);
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

@@ -26,7 +26,7 @@ using common::model::ServerSystemMessageKind;
 namespace result = common::model::result;
 namespace mut = common::protocol::mutation;
 
-constexpr int64_t kStarterGold = 300; // the fixture's starter kit
+constexpr int64_t kStarterGold = 300;  // the fixture's starter kit
 
 struct Player {
     std::unique_ptr<TestClient> client;
@@ -43,7 +43,7 @@ class MatchTest : public ServerTest {
         m.rules.move_ms = 10'000;
         m.rules.bid_seconds = 10;
         m.bot_delay_ms = 0;
-        m.bot_iterations = 30; // a few play-outs a move: the levels' full budgets would take seconds
+        m.bot_iterations = 30;  // a few play-outs a move: the levels' full budgets would take seconds
     }
 
     Player join(const std::string& pid, uint64_t seed = 1) {
@@ -107,7 +107,7 @@ TEST_F(MatchTest, TwoPlayersPlayAMatchToTheEndAndTheResultIsKept) {
     }
     EXPECT_EQ(fa.msg.winner, fb.msg.winner);
     EXPECT_EQ(fa.msg.result, fb.msg.result);
-    EXPECT_EQ(fa.msg.rating_change, -fb.msg.rating_change); // equal ratings: Elo is symmetric
+    EXPECT_EQ(fa.msg.rating_change, -fb.msg.rating_change);  // equal ratings: Elo is symmetric
 
     // The lower bid is each one's stake; the bank (twice that, or more) goes
     // to the winner, and a draw gives each stake back.
@@ -116,13 +116,17 @@ TEST_F(MatchTest, TwoPlayersPlayAMatchToTheEndAndTheResultIsKept) {
         SCOPED_TRACE(p->match->pid());
         const bool won = f->msg.winner && f->msg.winner->id.text == p->match->pid();
         const bool drew = !f->msg.winner;
-        if (won) EXPECT_GE(f->msg.gold, 2 * stake);
-        else EXPECT_EQ(f->msg.gold, drew ? stake : 0);
+        if (won)
+            EXPECT_GE(f->msg.gold, 2 * stake);
+        else
+            EXPECT_EQ(f->msg.gold, drew ? stake : 0);
         EXPECT_EQ(f->msg.rating_change, drew ? 0 : won ? 16 : -16);
         size_t items = 0;
         for (const auto& stack : f->msg.items) items += stack.num;
-        if (won) EXPECT_TRUE(items >= 1 && items <= 3) << items;
-        else EXPECT_LE(items, 1u);
+        if (won)
+            EXPECT_TRUE(items >= 1 && items <= 3) << items;
+        else
+            EXPECT_LE(items, 1u);
 
         auto profile = p->match->until<pkt::OnUpdatePlayerProfile>().profile;
         EXPECT_EQ(profile.gold, kStarterGold - stake + f->msg.gold);
@@ -299,7 +303,7 @@ TEST_F(MatchTest, SurrenderEndsTheMatchAtOnceForBothAndFreesTheDeck) {
     EXPECT_EQ(fa.msg.winner->id.text, "bob");
     EXPECT_EQ(fb.msg.winner, fa.msg.winner);
     EXPECT_EQ(fa.msg.gold, 0);
-    EXPECT_EQ(fb.msg.gold, bob.match->view().bank); // twice the stake of 10, or what a round ability made of it
+    EXPECT_EQ(fb.msg.gold, bob.match->view().bank);  // twice the stake of 10, or what a round ability made of it
     EXPECT_GE(fb.msg.gold, 20);
     EXPECT_EQ(fa.msg.rating_change, -16);
     EXPECT_TRUE(fa.msg.items.empty()) << "giving up earns nothing";
@@ -375,7 +379,7 @@ TEST_F(MatchTest, ChatIsRelayedToBothUnderTheSendersIdWithinItsLimits) {
     };
 
     const int64_t before = common::now_ms();
-    say("hello"); // under another id and an old time: neither is the client's to set
+    say("hello");  // under another id and an old time: neither is the client's to set
     for (Player* p : {&ann, &bob}) {
         auto line = p->match->until<pkt::Chat>();
         EXPECT_EQ(line.game, game);
@@ -389,7 +393,7 @@ TEST_F(MatchTest, ChatIsRelayedToBothUnderTheSendersIdWithinItsLimits) {
     EXPECT_EQ(bob.match->until<pkt::Chat>().message.text, "ring") << "control characters are dropped";
     ann.client->send(pkt::Chat{common::model::Id::of("elsewhere"), {common::model::Id::of("ann"), 0, "hi"}});
     EXPECT_EQ(ann.match->until<pkt::ServerTitleMessage>().text, "That is not your current match");
-    say(std::string(200, 'y')); // the longest line
+    say(std::string(200, 'y'));  // the longest line
     EXPECT_EQ(bob.match->until<pkt::Chat>().message.text.size(), 200u);
     // Five in a burst, then one a second.
     for (int i = 0; i < 2; ++i) say("line " + std::to_string(i));
@@ -416,7 +420,7 @@ TEST_F(ShortClockMatchTest, TimedOutTurnsPlayThePenaltyCardAndTheThirdLoses) {
     Player ann = join("ann", 31);
     Player bob = join("bob", 32);
     bob.match->idle = true;
-    bob.match->bid.reset(); // the bids close at their deadline, bob's as the lowest
+    bob.match->bid.reset();  // the bids close at their deadline, bob's as the lowest
     ann.match->pass_chance = 0;
     meet(ann, bob);
     auto [fa, fb] = play_both(ann, bob);
@@ -458,7 +462,7 @@ TEST_F(ShortClockMatchTest, APlayerWhoLeavesStaysInTheMatchUntilItEnds) {
 class AwayMatchTest : public MatchTest {
   protected:
     void SetUp() override {
-        config_.matches.rules.away_ms_to_lose = 1'000; // well within a move (10 s)
+        config_.matches.rules.away_ms_to_lose = 1'000;  // well within a move (10 s)
         ServerTest::SetUp();
     }
 };
@@ -508,8 +512,7 @@ TEST_F(MatchTest, APlayerWhoSignsInAgainIsBackInTheSameMatch) {
         for (;;) {
             p.match->idle = on_rows() >= 2;
             const proto::Packet packet = p.match->next();
-            if (p.match->idle && std::holds_alternative<pkt::GameNextTurn>(packet.base()) &&
-                p.match->view().my_turn())
+            if (p.match->idle && std::holds_alternative<pkt::GameNextTurn>(packet.base()) && p.match->view().my_turn())
                 break;
         }
         const duel::PlayerView before = p.match->view();
@@ -552,7 +555,8 @@ TEST_F(MatchTest, APlayerWhoSignsInAgainIsBackInTheSameMatch) {
 
         // The player's move, then the rest of the match as usual.
         const duel::ViewCard first = back.view().local().hand.at(0);
-        again->send(pkt::GamePlayCard{*back.view().game_id, proto::IncomingCard{common::protocol::incoming::Card{first.id}}});
+        again->send(
+            pkt::GamePlayCard{*back.view().game_id, proto::IncomingCard{common::protocol::incoming::Card{first.id}}});
         back.idle = false;
         back.play_to_end();
         EXPECT_GE(back.round_ends(), 2);
@@ -560,14 +564,13 @@ TEST_F(MatchTest, APlayerWhoSignsInAgainIsBackInTheSameMatch) {
     }
 }
 
-
 TEST_F(ShortClockMatchTest, GoldSpentDuringTheBidsCancelsAMatchThatCannotBePaid) {
     Player ann = join("ann");
     Player bob = join("bob");
     ann.match->bid.reset();
     bob.match->bid.reset();
     meet(ann, bob);
-    sql("UPDATE profiles SET gold = ?2 WHERE player = ?1", "ann", 5); // spent on something else meanwhile
+    sql("UPDATE profiles SET gold = ?2 WHERE player = ?1", "ann", 5);  // spent on something else meanwhile
     auto fa = ann.match->until<pkt::GameFinished>();
     auto fb = bob.match->until<pkt::GameFinished>();
     for (const auto& f : {fa, fb}) {
@@ -578,7 +581,8 @@ TEST_F(ShortClockMatchTest, GoldSpentDuringTheBidsCancelsAMatchThatCannotBePaid)
     }
     bool told = false;
     for (const auto& p : ann.match->received())
-        if (const auto* t = std::get_if<pkt::ServerTitleMessage>(&p.base())) told |= t->text.find("gold") != std::string::npos;
+        if (const auto* t = std::get_if<pkt::ServerTitleMessage>(&p.base()))
+            told |= t->text.find("gold") != std::string::npos;
     EXPECT_TRUE(told);
     EXPECT_EQ(ann.match->until<pkt::OnUpdatePlayerProfile>().profile.gold, 5);
     auto bob_profile = bob.match->until<pkt::OnUpdatePlayerProfile>().profile;
@@ -597,7 +601,7 @@ TEST_F(MatchTest, APlayerPlaysEveryBotLevelToTheEnd) {
         proto::Packet request;
         const char* name;
         int64_t rating;
-        int64_t bid; // what the bot bids: capped by ann's gold
+        int64_t bid;  // what the bot bids: capped by ann's gold
     };
     const Case cases[] = {
         {Rarity::Normal, pkt::GameBotRequest{Rarity::Normal}, "Novice Duellist", 800, 10},
@@ -619,7 +623,7 @@ TEST_F(MatchTest, APlayerPlaysEveryBotLevelToTheEnd) {
         EXPECT_TRUE(bot->id.text.starts_with("~bot-")) << bot->id.text;
         EXPECT_EQ(bot->name, c.name);
         EXPECT_EQ(bot->rating, c.rating);
-        ann.match->until<pkt::GameEnemyPlacedBid>(); // a bot bids at once
+        ann.match->until<pkt::GameEnemyPlacedBid>();  // a bot bids at once
 
         auto started = ann.match->until<pkt::GameStarted>();
         EXPECT_EQ(started.msg.enemy_id, bot->id);
@@ -633,9 +637,11 @@ TEST_F(MatchTest, APlayerPlaysEveryBotLevelToTheEnd) {
         EXPECT_EQ(ann.match->problems(), std::vector<std::string>{});
         EXPECT_GE(ann.match->round_ends(), 2);
         const bool won = finished.msg.winner && finished.msg.winner->id.text == "ann";
-        const auto standing = !finished.msg.winner ? match::Standing::Drew : won ? match::Standing::Won
-                                                                                 : match::Standing::Lost;
-        EXPECT_EQ(finished.msg.rating_change, match::elo_change(rating, c.rating, standing, match::kEloFactorAgainstBot));
+        const auto standing = !finished.msg.winner ? match::Standing::Drew
+                              : won                ? match::Standing::Won
+                                                   : match::Standing::Lost;
+        EXPECT_EQ(finished.msg.rating_change,
+                  match::elo_change(rating, c.rating, standing, match::kEloFactorAgainstBot));
         auto profile = ann.match->until<pkt::OnUpdatePlayerProfile>().profile;
         EXPECT_EQ(profile.gold, gold - 10 + finished.msg.gold);
         EXPECT_EQ(profile.public_.rating, rating + finished.msg.rating_change);
@@ -664,7 +670,7 @@ TEST(MatchProcessTest, KillNineDuringAMatchGivesBothStakesBackAndChangesNothingE
         bob.bid = 100;
         ca.send(pkt::GameRequest{});
         cb.send(pkt::GameRequest{});
-        ann.until<pkt::GameFound>(); // each bids when it reads this
+        ann.until<pkt::GameFound>();  // each bids when it reads this
         bob.until<pkt::GameFound>();
         ann.until<pkt::GameStarted>();
         bob.until<pkt::GameStarted>();
@@ -693,5 +699,5 @@ TEST(MatchProcessTest, KillNineDuringAMatchGivesBothStakesBackAndChangesNothingE
     EXPECT_NE(read_file(data.path() / "server.log").find("gets the stake of 100 back"), std::string::npos);
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

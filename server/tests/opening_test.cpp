@@ -44,7 +44,7 @@ TEST_F(OpeningTest, OnlyOpeningPacketsAndPingsAreServedBeforeSignIn) {
     client->send(pkt::RequestOnlineCount{});
     client->send(pkt::LeaderBoardRequest{});
     client->send(pkt::AdminGenGold{10000});
-    client->send(handshake("player1", "secret-key", "Somebody")); // before InitRequest
+    client->send(handshake("player1", "secret-key", "Somebody"));  // before InitRequest
     client->send(pkt::Ping{2});
     EXPECT_TRUE(client->until_pong(1).empty());
     EXPECT_TRUE(client->until_pong(2).empty()) << "refused packets must get no answer";
@@ -58,5 +58,5 @@ TEST_F(OpeningTest, OnlyOpeningPacketsAndPingsAreServedBeforeSignIn) {
     EXPECT_FALSE(client->closed());
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

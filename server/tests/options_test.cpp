@@ -24,9 +24,27 @@ TEST(OptionsTest, DefaultsAndEveryOption) {
     EXPECT_FALSE(d.matches.bot_delay_ms);
     EXPECT_EQ(d.matches.rules.away_ms_to_lose, 120'000);
 
-    auto all = parse({"--listen", "[::1]:0", "--data=/tmp/x", "--assets", "/a", "--admin", "root", "--admin=boss",
-                      "--port-file", "/tmp/p", "--sign-ups-per-minute=500", "--market-upkeep-ms", "25",
-                      "--house-lots=0", "--move-seconds", "5", "--bid-seconds=3", "--bot-delay-ms", "0", "--away-seconds", "7"});
+    auto all = parse({"--listen",
+                      "[::1]:0",
+                      "--data=/tmp/x",
+                      "--assets",
+                      "/a",
+                      "--admin",
+                      "root",
+                      "--admin=boss",
+                      "--port-file",
+                      "/tmp/p",
+                      "--sign-ups-per-minute=500",
+                      "--market-upkeep-ms",
+                      "25",
+                      "--house-lots=0",
+                      "--move-seconds",
+                      "5",
+                      "--bid-seconds=3",
+                      "--bot-delay-ms",
+                      "0",
+                      "--away-seconds",
+                      "7"});
     ASSERT_TRUE(std::holds_alternative<Options>(all)) << std::get<std::string>(all);
     const auto& o = std::get<Options>(all);
     EXPECT_EQ(o.config.listen, "[::1]:0");
@@ -80,15 +98,15 @@ TEST(OptionsTest, MistakesAreNamed) {
 TEST(CredentialsTest, LengthsCountCharactersNotBytes) {
     using game::check_key;
     using game::check_name;
-    EXPECT_FALSE(check_name("Ωμ"));               // 2 characters, 4 bytes
-    EXPECT_TRUE(check_name("Ω"));                 // 1 character
+    EXPECT_FALSE(check_name("Ωμ"));  // 2 characters, 4 bytes
+    EXPECT_TRUE(check_name("Ω"));    // 1 character
     EXPECT_FALSE(check_name(std::string(24, 'n')));
-    EXPECT_FALSE(check_key("ключик"));            // 6 characters
+    EXPECT_FALSE(check_key("ключик"));  // 6 characters
     EXPECT_TRUE(check_key("ключ"));
-    EXPECT_TRUE(check_key("\xc3\x28xxxxx"));      // not UTF-8
-    EXPECT_TRUE(check_name("Bad\x7f"));           // DEL
-    EXPECT_FALSE(check_name("Zoë Ünal"));         // inner spaces and letters beyond ASCII are fine
+    EXPECT_TRUE(check_key("\xc3\x28xxxxx"));  // not UTF-8
+    EXPECT_TRUE(check_name("Bad\x7f"));       // DEL
+    EXPECT_FALSE(check_name("Zoë Ünal"));     // inner spaces and letters beyond ASCII are fine
 }
 
-} // namespace
-} // namespace server
+}  // namespace
+}  // namespace server

@@ -59,7 +59,7 @@ TEST_F(PersistenceTest, SecondServerOnTheSameDataIsRefused) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("another server is using"), std::string::npos) << e.what();
     }
-    restart(); // the lock goes with the server that held it
+    restart();  // the lock goes with the server that held it
 }
 
 std::vector<std::string> keeper_server_args() { return {"--assets", fixture_assets().string(), "--admin", "keeper"}; }
@@ -127,7 +127,8 @@ TEST(PersistenceProcessTest, KillNineInTheMiddleOfWritesLeavesWholeChanges) {
         auto check = db.prepare("PRAGMA integrity_check");
         ASSERT_TRUE(check.step());
         EXPECT_EQ(check.text(0), "ok");
-        auto cards = db.prepare("SELECT SUM(count) FROM inventory_cards WHERE player = 'keeper' AND place = 'backpack'");
+        auto cards =
+            db.prepare("SELECT SUM(count) FROM inventory_cards WHERE player = 'keeper' AND place = 'backpack'");
         ASSERT_TRUE(cards.step());
         uint64_t stored_cards = static_cast<uint64_t>(cards.int64(0));
         EXPECT_GE(stored_cards, last_seen_cards);
@@ -156,5 +157,5 @@ TEST(PersistenceProcessTest, SigtermStopsCleanlyAndClosesConnections) {
     EXPECT_EQ(gold_after_restart(data.path()), 300);
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

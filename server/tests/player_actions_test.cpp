@@ -38,7 +38,9 @@ TEST_F(PlayerActionsTest, LeaderBoardListsPlayersByRatingWithTheTopRowFirst) {
     {
         store::Database db(data_.path() / "server.db");
         for (auto [pid, rating] : {std::pair{"p-low", 900}, {"p-high", 1500}, {"p-mid", 1200}, {"p-mid2", 1200}})
-            db.prepare("UPDATE profiles SET rating = ?2 WHERE player = ?1").bind_all(std::string(pid), int64_t{rating}).run();
+            db.prepare("UPDATE profiles SET rating = ?2 WHERE player = ?1")
+                .bind_all(std::string(pid), int64_t{rating})
+                .run();
     }
     auto c = connect();
     sign_in(*c, "p-low", "some-key");
@@ -116,5 +118,5 @@ TEST_F(PlayerActionsTest, MatchPacketsOutsideAMatchAreIgnored) {
     EXPECT_TRUE(c->until_pong(9).empty());
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

@@ -25,4 +25,4 @@ void ServerTest::restart() {
     start();
 }
 
-} // namespace server::testing
+}  // namespace server::testing

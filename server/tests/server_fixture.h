@@ -42,4 +42,4 @@ class ServerTest : public ::testing::Test {
     std::unique_ptr<Server> server_;
 };
 
-} // namespace server::testing
+}  // namespace server::testing

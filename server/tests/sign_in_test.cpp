@@ -80,7 +80,7 @@ TEST_F(SignInTest, HandshakeAnswers) {
     struct Case {
         const char* what;
         proto::Packet request;
-        const char* error; // nullptr: HandshakeAuthRequired; "" : signed in
+        const char* error;  // nullptr: HandshakeAuthRequired; "" : signed in
     };
     const Case cases[] = {
         {"nothing saved", handshake(std::nullopt, std::nullopt), nullptr},
@@ -208,5 +208,5 @@ TEST_F(SignInTest, OnlineCountCountsSignedInPlayersOnly) {
     EXPECT_EQ(count, 1u);
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

@@ -14,7 +14,7 @@ using Clock = SignUpLimit::Clock;
 TEST(SignUpLimitTest, PerAddressInASlidingWindowAndPerConnection) {
     const Clock::time_point t0{};
     SignUpLimit limit({.per_address = 2, .window = 60s, .per_connection = 2});
-    int alpha = 0, beta = 0, gamma = 0, delta = 0; // four connections
+    int alpha = 0, beta = 0, gamma = 0, delta = 0;  // four connections
 
     // Two from one address, on two connections; the third is refused and counts nowhere.
     EXPECT_EQ(limit.admit("10.0.0.1", alpha, t0), std::nullopt);
@@ -34,5 +34,5 @@ TEST(SignUpLimitTest, PerAddressInASlidingWindowAndPerConnection) {
     EXPECT_EQ(delta, 2);
 }
 
-} // namespace
-} // namespace server::game
+}  // namespace
+}  // namespace server::game

@@ -38,8 +38,9 @@ TEST_F(StoreMigrationTest, AWorldOfTheFirstSchemaKeepsItsPlayers) {
     SignedIn s = sign_in(*c, "veteran", "veteran-key");
     EXPECT_EQ(s.profile.public_.name, "Veteran");
     EXPECT_EQ(s.profile.gold, 1234);
-    EXPECT_EQ(std::tie(s.profile.public_.rating, s.profile.public_.games, s.profile.public_.wins, s.profile.public_.loses),
-              std::make_tuple(int64_t{1180}, uint64_t{40}, uint64_t{25}, uint64_t{15}));
+    EXPECT_EQ(
+        std::tie(s.profile.public_.rating, s.profile.public_.games, s.profile.public_.wins, s.profile.public_.loses),
+        std::make_tuple(int64_t{1180}, uint64_t{40}, uint64_t{25}, uint64_t{15}));
     EXPECT_EQ(s.inventory.deck, stock({{"Footman", Rarity::Epic, 16}, {"Imp", Rarity::Normal, 16}}));
     EXPECT_EQ(s.inventory.cards, stock({{"Warlord", Rarity::Legendary, 1}, {"Skeleton", Rarity::Rare, 4}}));
     ASSERT_EQ(s.inventory.items.vec.size(), 2u);
@@ -57,5 +58,5 @@ TEST_F(StoreMigrationTest, AWorldOfTheFirstSchemaKeepsItsPlayers) {
     EXPECT_EQ(packet_names(elder->answers(pkt::MarketBuy{{}, Id::of("veteran"), lot}))[0], "MarketBuyOk");
 }
 
-} // namespace
-} // namespace server::testing
+}  // namespace
+}  // namespace server::testing

@@ -93,9 +93,9 @@ Server::Server(fs::path data, std::vector<std::string> extra_args)
     const auto deadline = Clock::now() + patience;
     for (;;) {
         fs::remove(port_file);
-        std::vector<std::string> argv{BRASSWICK_SERVER_BINARY, "--listen", "127.0.0.1:63444", "--data",
-                                      data_.string(),          "--assets", BRASSWICK_SERVER_ASSETS,
-                                      "--port-file",           port_file.string()};
+        std::vector<std::string> argv{BRASSWICK_SERVER_BINARY, "--listen", "127.0.0.1:63444",       "--data",
+                                      data_.string(),          "--assets", BRASSWICK_SERVER_ASSETS, "--port-file",
+                                      port_file.string()};
         argv.insert(argv.end(), extra_args_.begin(), extra_args_.end());
         const std::size_t output_before = read_file(output).size();
         process_ = Process(scenario_program(argv, data_, output));
@@ -106,9 +106,9 @@ Server::Server(fs::path data, std::vector<std::string> extra_args)
         const std::string said = read_file(output).substr(output_before);
         const bool port_taken = said.find("in use") != std::string::npos;
         if (!port_taken || Clock::now() >= deadline) {
-            return ::testing::AssertionFailure() << "brasswick-server did not start"
-                                                 << (port_taken ? " (port 63444 stayed taken)" : "") << ":\n"
-                                                 << tail(said, 20);
+            return ::testing::AssertionFailure()
+                   << "brasswick-server did not start" << (port_taken ? " (port 63444 stayed taken)" : "") << ":\n"
+                   << tail(said, 20);
         }
         std::cerr << "port 63444 is taken, waiting for it\n";
         std::this_thread::sleep_for(2s);
@@ -138,8 +138,8 @@ int Server::count_lines(const std::string& what, Lines which) const {
         if (seen >= count) return ::testing::AssertionSuccess();
         if (Clock::now() >= deadline) {
             const char* kind = which == Lines::Received ? " received" : which == Lines::Sent ? " sent" : "";
-            return ::testing::AssertionFailure() << "the server's log holds " << seen << kind << " " << what
-                                                 << ", not " << count;
+            return ::testing::AssertionFailure()
+                   << "the server's log holds " << seen << kind << " " << what << ", not " << count;
         }
         std::this_thread::sleep_for(100ms);
     }
@@ -184,8 +184,8 @@ Client::Found Client::wait_for(const std::string& pattern, std::chrono::millisec
         const bool alive = running();
         const std::string text = log();
         std::smatch match;
-        if (from <= text.size() && std::regex_search(text.cbegin() + static_cast<std::ptrdiff_t>(from), text.cend(),
-                                                     match, wanted)) {
+        if (from <= text.size() &&
+            std::regex_search(text.cbegin() + static_cast<std::ptrdiff_t>(from), text.cend(), match, wanted)) {
             Found found;
             for (const auto& group : match) found.groups.push_back(group.str());
             found.end = static_cast<std::size_t>(match[0].second - text.cbegin());
@@ -217,8 +217,8 @@ Client::Found Client::wait_for_state(const std::string& state, std::chrono::mill
             return ::testing::AssertionSuccess();
         }
         if (Clock::now() >= deadline || !running()) {
-            return ::testing::AssertionFailure() << appeared << " notices appeared (" << shown << " expected), "
-                                                 << gone << " of them went";
+            return ::testing::AssertionFailure()
+                   << appeared << " notices appeared (" << shown << " expected), " << gone << " of them went";
         }
         std::this_thread::sleep_for(50ms);
     }
@@ -259,8 +259,8 @@ void Client::xdotool(const std::string& commands) {
 // for a second, and the pointer rests a moment after each release so that the
 // frame which sees the release still sees the pointer where it was.
 void Client::click(int x, int y) {
-    xdotool(test_support::click_at(static_cast<float>(x), static_cast<float>(y),
-                                   {.before = 0.2, .held = 1, .after = 0.8}));
+    xdotool(
+        test_support::click_at(static_cast<float>(x), static_cast<float>(y), {.before = 0.2, .held = 1, .after = 0.8}));
 }
 
 void Client::move(int x, int y) {
@@ -268,8 +268,8 @@ void Client::move(int x, int y) {
 }
 
 void Client::drag(int x0, int y0, int x1, int y1) {
-    std::string steps = "mousemove --window {w} " + std::to_string(x0) + " " + std::to_string(y0) +
-                        " sleep 0.2 mousedown 1 sleep 1";
+    std::string steps =
+        "mousemove --window {w} " + std::to_string(x0) + " " + std::to_string(y0) + " sleep 0.2 mousedown 1 sleep 1";
     for (int i = 1; i <= 4; ++i) {
         steps += " mousemove --window {w} " + std::to_string(x0 + (x1 - x0) * i / 4) + " " +
                  std::to_string(y0 + (y1 - y0) * i / 4) + " sleep 0.3";

@@ -192,7 +192,8 @@ TEST_F(E2eEconomy, DeckMovesACraftAndAnUpgradeAreKeptAcrossARestart) {
     client.click(trap.x, trap.y);
     client.move(kAway.x, kAway.y);
     ASSERT_TRUE(wait_picture(
-        client, [](const Picture& p) { return p.count_colour(kCraftWindow, kGreenFace, 40) > 1500; }, "a craft button"));
+        client, [](const Picture& p) { return p.count_colour(kCraftWindow, kGreenFace, 40) > 1500; },
+        "a craft button"));
     shot(client, "2-craft-window");
     const auto craft_button = centre_of(client.grab(), kCraftWindow, kGreenFace);
     ASSERT_TRUE(craft_button);
@@ -213,7 +214,8 @@ TEST_F(E2eEconomy, DeckMovesACraftAndAnUpgradeAreKeptAcrossARestart) {
     client.drag(kFirstBackpackRow.x, kFirstBackpackRow.y, kOnDeck.x, kOnDeck.y);
     ASSERT_TRUE(received(server, "RequestInventoryCardToDeck", 1));
     client.move(kAway.x, kAway.y);
-    ASSERT_TRUE(wait_picture(client, [](const Picture& p) { return red_in_deck_title(p) > 300; }, "a red title"));
+    ASSERT_TRUE(wait_picture(
+        client, [](const Picture& p) { return red_in_deck_title(p) > 300; }, "a red title"));
     shot(client, "4-deck-of-31");
 
     // Emptying the deck asks first; NO keeps it.

@@ -69,8 +69,8 @@ int play_demo(const fs::path& root) {
     }
     driver.let_notices_pass();
     picture(client, "5-final");
-    std::cout << "Match over after " << played.rounds << " rounds: " << played.cards_played
-              << " cards played, " << played.my_moves << " moves" << std::endl;
+    std::cout << "Match over after " << played.rounds << " rounds: " << played.cards_played << " cards played, "
+              << played.my_moves << " moves" << std::endl;
     if (driver.leave_by_main_menu_button()) {
         std::this_thread::sleep_for(kSettle);
         picture(client, "6-main-menu");
@@ -80,7 +80,7 @@ int play_demo(const fs::path& root) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

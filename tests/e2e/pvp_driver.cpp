@@ -54,13 +54,11 @@ std::pair<int, int> fan_slot(int i, int n) {
 
 int count_records(const std::string& log, const std::string& what, std::size_t from) {
     int n = 0;
-    for (std::size_t at = log.find(what, from); at != std::string::npos;
-         at = log.find(what, at + 1))
-        ++n;
+    for (std::size_t at = log.find(what, from); at != std::string::npos; at = log.find(what, at + 1)) ++n;
     return n;
 }
 
-} // namespace
+}  // namespace
 
 bool Driver::search_bot(const std::string& level, int level_row_y) {
     const std::size_t mark = client_.log().size();
@@ -78,14 +76,13 @@ bool Driver::search_bot(const std::string& level, int level_row_y) {
     if (!step) return false;
     at_ = step.end;
     client_.move(kScreenW - 40, 40);
-    std::this_thread::sleep_for(kSettle); // the bid window bubbles open
+    std::this_thread::sleep_for(kSettle);  // the bid window bubbles open
     return true;
 }
 
 bool Driver::bid_lowest() {
     client_.click(kFirstBidX, kFirstBidY);
-    const auto started =
-        client_.wait_for(R"(DEBUG client::scene::pvp\] First move: (\S+)\n)", 30s, at_);
+    const auto started = client_.wait_for(R"(DEBUG client::scene::pvp\] First move: (\S+)\n)", 30s, at_);
     if (!started) return false;
     first_mover_ = started.groups[1];
     at_ = started.end;
@@ -99,10 +96,9 @@ bool Driver::play_from_hand(int hand_size) {
         const std::size_t mark = client_.log().size();
         const auto [x, y] = fan_slot(hand_size / 2, hand_size);
         client_.drag(x, y, kDropX, kDropY);
-        client_.move(kScreenW - 40, 40); // off the fan, so that no card stays raised
-        if (client_.wait_for(R"(DEBUG client::scene::pvp\] Playing a card\n)", 2s, mark))
-            return true;
-        if (client_.wait_for(kMatchRecord, 0ms, at_)) return false; // the move ran out meanwhile
+        client_.move(kScreenW - 40, 40);  // off the fan, so that no card stays raised
+        if (client_.wait_for(R"(DEBUG client::scene::pvp\] Playing a card\n)", 2s, mark)) return true;
+        if (client_.wait_for(kMatchRecord, 0ms, at_)) return false;  // the move ran out meanwhile
     }
     return false;
 }
@@ -139,17 +135,15 @@ Played Driver::play_to_the_end(int cards_a_round, const Shots& shots) {
         }
         if (event == "GameRoundEnd") {
             if (played.rounds == 1 && shots.round_results) {
-                std::this_thread::sleep_for(
-                    kSettle); // the next round starts 3 s after this one's end
+                std::this_thread::sleep_for(kSettle);  // the next round starts 3 s after this one's end
                 shots.round_results();
             }
             continue;
         }
-        if (!next.groups[3].empty()) { // a round dealt; the match's first move came with its start
+        if (!next.groups[3].empty()) {  // a round dealt; the match's first move came with its start
             ++played.rounds;
             cards_this_round = 0;
-            if (played.rounds == 1 && first_mover_ == player_id_)
-                my_move(std::stoi(next.groups[3]));
+            if (played.rounds == 1 && first_mover_ == player_id_) my_move(std::stoi(next.groups[3]));
             continue;
         }
         if (next.groups[1] == player_id_) my_move(std::stoi(next.groups[2]));
@@ -165,7 +159,7 @@ bool Driver::play_cards_then_stop(int cards) {
         if (!next || !next.groups[4].empty()) return false;
         at_ = next.end;
         int hand = 0;
-        if (!next.groups[3].empty()) { // the deal; the match's first move came with its start
+        if (!next.groups[3].empty()) {  // the deal; the match's first move came with its start
             if (first_mover_ != player_id_) continue;
             hand = std::stoi(next.groups[3]);
         } else if (next.groups[1] == player_id_) {
@@ -190,8 +184,7 @@ bool Driver::play_cards_then_stop(int cards) {
 
 int Driver::final_title_pixels() {
     const Picture picture = client_.grab();
-    return picture.count_colour(kFinalTitle, 0x0e9622, 30) +
-           picture.count_colour(kFinalTitle, 0xc23f10, 30) +
+    return picture.count_colour(kFinalTitle, 0x0e9622, 30) + picture.count_colour(kFinalTitle, 0xc23f10, 30) +
            picture.count_colour(kFinalTitle, 0x393942, 30);
 }
 
@@ -225,4 +218,4 @@ bool Driver::leave_by_escape() {
     return static_cast<bool>(back);
 }
 
-} // namespace e2e::pvp
+}  // namespace e2e::pvp

@@ -12,17 +12,16 @@
 namespace e2e::pvp {
 
 struct Played {
-    bool finished = false; // the final window came
+    bool finished = false;  // the final window came
     int my_moves = 0;
-    int cards_played = 0; // dragged from the fan onto the row, and sent
-    int cards_sent = 0;   // cards the client sent to the server
+    int cards_played = 0;  // dragged from the fan onto the row, and sent
+    int cards_sent = 0;    // cards the client sent to the server
     int rounds = 0;
 };
 
 class Driver {
   public:
-    Driver(Client& client, std::string player_id)
-        : client_(client), player_id_(std::move(player_id)) {}
+    Driver(Client& client, std::string player_id) : client_(client), player_id_(std::move(player_id)) {}
 
     // Battle, Versus Bot, the level's row, the player's own deck: true once
     // the match is found and its bid window has opened.
@@ -31,8 +30,8 @@ class Driver {
     bool bid_lowest();
 
     struct Shots {
-        std::function<void()> mid_round;     // round 1, once the player's cards are on the row
-        std::function<void()> round_results; // the first round's results
+        std::function<void()> mid_round;      // round 1, once the player's cards are on the row
+        std::function<void()> round_results;  // the first round's results
     };
     // Every move of the player until the match ends: `cards_a_round` cards
     // dragged from the fan onto the row each round, then a pass with the space key.
@@ -56,9 +55,9 @@ class Driver {
 
     Client& client_;
     std::string player_id_;
-    std::size_t at_ = 0;      // log offset read so far
-    std::size_t before_finish_ = 0; // log offset before the match's end was applied
-    std::string first_mover_; // of the match, from its start
+    std::size_t at_ = 0;             // log offset read so far
+    std::size_t before_finish_ = 0;  // log offset before the match's end was applied
+    std::string first_mover_;        // of the match, from its start
 };
 
-} // namespace e2e::pvp
+}  // namespace e2e::pvp

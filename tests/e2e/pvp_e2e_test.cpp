@@ -16,8 +16,7 @@ class E2ePvp : public Scenario {};
 
 // The server's clock made short enough for a test, long enough for a drag of
 // the slowest client build to land within its move.
-const std::vector<std::string> kMatchOptions{"--bot-delay-ms", "0", "--move-seconds", "20",
-                                             "--bid-seconds",  "20"};
+const std::vector<std::string> kMatchOptions{"--bot-delay-ms", "0", "--move-seconds", "20", "--bid-seconds", "20"};
 
 TEST_F(E2ePvp, AMatchAgainstEachBotLevelIsPlayedToTheFinalWindow) {
     start_server(kMatchOptions);
@@ -26,11 +25,10 @@ TEST_F(E2ePvp, AMatchAgainstEachBotLevelIsPlayedToTheFinalWindow) {
 
     struct Level {
         const char* name;
-        int row_y;         // in the difficulty list
-        int cards_a_round; // played before passing; 0 passes every move
+        int row_y;          // in the difficulty list
+        int cards_a_round;  // played before passing; 0 passes every move
     };
-    const Level levels[] = {
-        {"Normal", 250, 3}, {"Rare", 340, 0}, {"Epic", 430, 0}, {"Legendary", 520, 0}};
+    const Level levels[] = {{"Normal", 250, 3}, {"Rare", 340, 0}, {"Epic", 430, 0}, {"Legendary", 520, 0}};
     for (const Level& level : levels) {
         SCOPED_TRACE(level.name);
         const bool pictures = level.cards_a_round > 0;
@@ -56,14 +54,12 @@ TEST_F(E2ePvp, AMatchAgainstEachBotLevelIsPlayedToTheFinalWindow) {
             EXPECT_EQ(played.cards_played, 0);
         }
         // The main menu button for the first match, Escape for the others.
-        ASSERT_TRUE(pictures ? driver.leave_by_main_menu_button() : driver.leave_by_escape())
-            << client.diagnostics();
+        ASSERT_TRUE(pictures ? driver.leave_by_main_menu_button() : driver.leave_by_escape()) << client.diagnostics();
     }
     EXPECT_TRUE(client.wait_picture(shows_status_row).has_value()) << "no main menu after the matches";
     shot(client, "5-main-menu");
-    EXPECT_EQ(server_->log().find("ran out of time"), std::string::npos)
-        << "a move of the player was missed";
+    EXPECT_EQ(server_->log().find("ran out of time"), std::string::npos) << "a move of the player was missed";
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

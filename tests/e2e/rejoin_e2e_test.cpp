@@ -15,8 +15,7 @@ class E2eRejoin : public Scenario {};
 
 // A move long enough for the client to die, start again and be looked at
 // within the player's own move, so that no time-out changes the table.
-const std::vector<std::string> kLongMoveOptions{"--bot-delay-ms", "0", "--move-seconds", "90",
-                                             "--bid-seconds",  "20"};
+const std::vector<std::string> kLongMoveOptions{"--bot-delay-ms", "0", "--move-seconds", "90", "--bid-seconds", "20"};
 
 // The round ability window opens with every round dealt, the replayed one
 // too, and closes ten seconds later; the "Your turn" notice is gone by then.
@@ -61,7 +60,7 @@ TEST_F(E2eRejoin, AClientKilledMidMatchIsBackAtTheSameTableAndFinishesIt) {
     const Picture before = settled(*client);
     shot(*client, "1-before-kill");
 
-    client->stop(); // kill -9
+    client->stop();  // kill -9
     client = &start_client(credentials);
     const auto back = client->wait_for(R"(DEBUG client::scene::pvp\] Move of rejoiner )", 60s);
     ASSERT_TRUE(back) << client->diagnostics();
@@ -82,5 +81,5 @@ TEST_F(E2eRejoin, AClientKilledMidMatchIsBackAtTheSameTableAndFinishesIt) {
     EXPECT_EQ(server_->log().find("ran out of time"), std::string::npos) << "a move of the player was missed";
 }
 
-} // namespace
-} // namespace e2e
+}  // namespace
+}  // namespace e2e

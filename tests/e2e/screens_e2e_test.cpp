@@ -76,7 +76,8 @@ TEST_F(E2eScreens, MainMenuShowsTheProfileAndOpensTheLeaderBoard) {
     constexpr std::uint32_t paper = 0xf0e8d2;
     const std::size_t mark = client.log().size();
     client.click(kMenuTitleX, menu_row_centre(kLeaders));
-    ASSERT_TRUE(server_->wait_lines("LeaderBoardRequest", 1, Server::Lines::Received)) << "no LeaderBoardRequest reached the server";
+    ASSERT_TRUE(server_->wait_lines("LeaderBoardRequest", 1, Server::Lines::Received))
+        << "no LeaderBoardRequest reached the server";
     const bool board_shown =
         client.wait_picture([&](const Picture& p) { return p.count_colour(board, paper) > 600 * 800 / 4; }).has_value();
     shot(client, "2-leader-board");
@@ -114,7 +115,7 @@ TEST_F(E2eScreens, ShowroomSwitchesOneCardsRarity) {
 
     const Rect first_card{64, 192, 256, 392};
     const Picture still = client.grab();  // the cards wander a little on their own
-    client.click(208, 176);  // the first card's Epic square
+    client.click(208, 176);               // the first card's Epic square
     away();
     const Picture after = client.grab();
     shot(client, "2-first-card-epic");

@@ -21,4 +21,4 @@ void write_file(const std::filesystem::path& file, std::string_view text) {
     write_file(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-} // namespace test_support
+}  // namespace test_support

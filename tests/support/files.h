@@ -15,4 +15,4 @@ std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 void write_file(const std::filesystem::path& file, std::string_view text);
 
-} // namespace test_support
+}  // namespace test_support

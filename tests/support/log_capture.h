@@ -8,7 +8,7 @@
 #include <vector>
 
 class LogCapture : public std::streambuf {
-public:
+  public:
     std::vector<std::string> lines() {
         std::lock_guard lock(mutex_);
         std::vector<std::string> out;
@@ -27,7 +27,7 @@ public:
         text_.clear();
     }
 
-protected:
+  protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         std::lock_guard lock(mutex_);
         text_.append(s, static_cast<std::size_t>(n));
@@ -41,8 +41,7 @@ protected:
         return traits_type::not_eof(c);
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::string text_;
 };
-

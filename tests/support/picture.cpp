@@ -43,4 +43,4 @@ bool write_png(const std::filesystem::path& file, int width, int height, const v
     return stbi_write_png(file.c_str(), width, height, 4, rgba, width * 4) != 0;
 }
 
-} // namespace test_support
+}  // namespace test_support

@@ -33,4 +33,4 @@ struct Picture {
 // row after row, as a PNG file; whether it did.
 bool write_png(const std::filesystem::path& file, int width, int height, const void* rgba);
 
-} // namespace test_support
+}  // namespace test_support

@@ -71,7 +71,7 @@ void redirect(const std::filesystem::path& file, int fd, bool append) {
     ::_exit(127);
 }
 
-} // namespace
+}  // namespace
 
 Launch shell(const std::string& line) { return Launch{.argv = {"/bin/sh", "-c", line}}; }
 
@@ -159,4 +159,4 @@ int exit_code(int wait_status) {
     return -1;
 }
 
-} // namespace test_support
+}  // namespace test_support

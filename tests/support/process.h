@@ -23,7 +23,7 @@ struct Launch {
     std::filesystem::path in{};   // standard input's file; empty: the test's
     std::filesystem::path out{};  // standard output's file; empty: the test's
     std::filesystem::path err{};  // standard error's file; the same as `out` for one file of both
-    bool append = false;        // add to the output files instead of replacing them
+    bool append = false;          // add to the output files instead of replacing them
     // Standard output through a pipe the test reads from Process::output(); `out` is not used.
     bool pipe_out = false;
     // Killed with the test program, even when ctest kills that: for servers on fixed ports.
@@ -37,7 +37,7 @@ struct Launch {
 Launch shell(const std::string& line);
 
 class Process {
-public:
+  public:
     Process() = default;
     explicit Process(Launch launch);
     Process(Process&& other) noexcept;
@@ -57,7 +57,7 @@ public:
     void stop(std::chrono::milliseconds grace);
     void kill_now();
 
-private:
+  private:
     bool reap();
     // Stops the child and closes the pipe.
     void release();
@@ -71,4 +71,4 @@ private:
 // The exit code of a wait status; 128 + the signal that ended the process; -1 otherwise.
 int exit_code(int wait_status);
 
-} // namespace test_support
+}  // namespace test_support

@@ -85,7 +85,7 @@ PlayerPublicProfile profile(uint64_t n) {
 
 MarketFilter filter() { return {70000, MarketSort::Seller, SortDirection::Asc, "dragon ☃"}; }
 
-} // namespace
+}  // namespace
 
 Card card(uint64_t n) {
     Card c;
@@ -150,8 +150,8 @@ std::vector<MarketLot> market_lots(size_t n) {
     for (uint64_t i = 0; i < n; ++i) {
         MarketEntry entry = i % 2 == 0 ? MarketEntry{market_entry::Card{text("Elf", i), kAllRarities[i % 4]}}
                                        : MarketEntry{market_entry::Item{text("Ore", i)}};
-        lots.push_back({id("lot", i), std::move(entry), static_cast<int64_t>(250 + i * 1000), 1 + i,
-                        text("Séller ", i), id("seller", i), 5000000000ull});
+        lots.push_back({id("lot", i), std::move(entry), static_cast<int64_t>(250 + i * 1000), 1 + i, text("Séller ", i),
+                        id("seller", i), 5000000000ull});
     }
     return lots;
 }
@@ -202,12 +202,17 @@ std::vector<Packet> all_packets() {
     p.push_back(GameBotRequest{Rarity::Legendary});
     p.push_back(GameEnemyPlacedBid{});
     p.push_back(GameRoundEnd{result::Winner{id("player", 2), 41, -7}});
-    p.push_back(GameRoundStart{{collection("h", 3, 10), collection("d", 2, 20), {id("eh", 1), id("eh", 2)},
-                                {id("ed", 1)}, ability_of(13)}});
+    p.push_back(GameRoundStart{
+        {collection("h", 3, 10), collection("d", 2, 20), {id("eh", 1), id("eh", 2)}, {id("ed", 1)}, ability_of(13)}});
     p.push_back(GameFound{{id("game", 1), {{id("player", 1), profile(1)}, {id("player", 2), profile(2)}}, 30000}});
     p.push_back(GamePlayerPlaceBid{{id("game", 1), -250}});
-    p.push_back(GameStarted{{id("game", 1), {id("player", 2), 1'700'000'030'000}, 500, id("player", 2),
-                             id("player", 1), ability_of(4), std::pair{id("hero", 1), card(10)}}});
+    p.push_back(GameStarted{{id("game", 1),
+                             {id("player", 2), 1'700'000'030'000},
+                             500,
+                             id("player", 2),
+                             id("player", 1),
+                             ability_of(4),
+                             std::pair{id("hero", 1), card(10)}}});
     p.push_back(GameSearching{});
     p.push_back(GameFinished{{profile(2), result::Draw{}, {{craft_item(1), 2}, {craft_item(2), 70000}}, -12, 300}});
     p.push_back(GameNextTurn{{id("player", 1), 1'700'000'060'000}});
@@ -251,4 +256,4 @@ std::vector<Packet> all_packets() {
     return p;
 }
 
-} // namespace samples
+}  // namespace samples

@@ -34,4 +34,4 @@ std::vector<MarketLot> market_lots(size_t n);
 // `n` mutations cycling through every variant.
 std::vector<GameMutation> mutations(size_t n);
 
-} // namespace samples
+}  // namespace samples

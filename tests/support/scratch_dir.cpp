@@ -28,4 +28,4 @@ ScratchDir::~ScratchDir() {
     std::filesystem::current_path(previous_, ignored);
 }
 
-} // namespace test_support
+}  // namespace test_support

@@ -10,7 +10,7 @@
 namespace test_support {
 
 class TempDir {
-public:
+  public:
     explicit TempDir(std::string_view prefix = "brasswick-test");
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -18,12 +18,12 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 class ScratchDir {
-public:
+  public:
     explicit ScratchDir(std::string_view prefix);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -31,9 +31,9 @@ public:
 
     const std::filesystem::path& path() const { return dir_.path(); }
 
-private:
+  private:
     std::filesystem::path previous_;
     TempDir dir_;
 };
 
-} // namespace test_support
+}  // namespace test_support

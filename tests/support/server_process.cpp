@@ -24,8 +24,8 @@ ServerProcess::ServerProcess(const std::filesystem::path& data_dir, std::vector<
     : port_file_(data_dir / "port"), stderr_file_(data_dir / "stderr.txt") {
     std::filesystem::create_directories(data_dir);
     std::filesystem::remove(port_file_);
-    std::vector<std::string> argv = {SERVER_BINARY, "--listen", "127.0.0.1:0", "--data", data_dir.string(),
-                                     "--port-file", port_file_.string()};
+    std::vector<std::string> argv = {SERVER_BINARY,     "--listen",    "127.0.0.1:0",      "--data",
+                                     data_dir.string(), "--port-file", port_file_.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     process_ = test_support::Process({.argv = std::move(argv), .err = stderr_file_});
 }
@@ -41,4 +41,4 @@ int ServerProcess::wait_exit(std::chrono::milliseconds timeout) {
 
 std::string ServerProcess::error_output() const { return test_support::read_file(stderr_file_); }
 
-} // namespace server::testing
+}  // namespace server::testing

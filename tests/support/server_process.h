@@ -37,4 +37,4 @@ class ServerProcess {
     test_support::Process process_;
 };
 
-} // namespace server::testing
+}  // namespace server::testing

@@ -120,9 +120,7 @@ std::string TestClient::describe(const proto::Packet& p) {
     return text.size() > 300 ? text.substr(0, 300) + "..." : text;
 }
 
-proto::Packet init_request(uint32_t crc, std::string version) {
-    return pkt::InitRequest{{std::move(version), crc}};
-}
+proto::Packet init_request(uint32_t crc, std::string version) { return pkt::InitRequest{{std::move(version), crc}}; }
 
 proto::Packet handshake(std::optional<std::string> pid, std::optional<std::string> key,
                         std::optional<std::string> name) {
@@ -175,4 +173,4 @@ std::vector<std::string> packet_names(const std::vector<proto::Packet>& packets)
 
 std::vector<uint8_t> frame_bytes(const proto::Packet& packet) { return proto::encode_frame(packet); }
 
-} // namespace server::testing
+}  // namespace server::testing

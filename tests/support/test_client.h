@@ -42,8 +42,9 @@ class TestClient {
     // The next packet, which must be a P; throws otherwise.
     template <class P> P expect(std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
         auto p = receive(timeout);
-        if (!p) throw std::runtime_error(std::string("expected ") + std::string(P::record_name) + ", got " +
-                                         (closed_ ? "a closed connection" : "nothing"));
+        if (!p)
+            throw std::runtime_error(std::string("expected ") + std::string(P::record_name) + ", got " +
+                                     (closed_ ? "a closed connection" : "nothing"));
         if (auto* v = std::get_if<P>(&p->base())) return std::move(*v);
         throw std::runtime_error(std::string("expected ") + std::string(P::record_name) + ", got " + describe(*p));
     }
@@ -101,4 +102,4 @@ std::vector<std::string> packet_names(const std::vector<proto::Packet>& packets)
 // Bytes of a frame carrying one packet.
 std::vector<uint8_t> frame_bytes(const proto::Packet& packet);
 
-} // namespace server::testing
+}  // namespace server::testing

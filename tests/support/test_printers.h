@@ -10,20 +10,16 @@
 
 namespace common::model {
 template <class T>
-    requires reflect::Record<T> || reflect::TaggedUnion<T>
-void PrintTo(const T& value, std::ostream* os) {
-    *os << form::debug_string(value);
-}
-} // namespace common::model
+requires reflect::Record<T> || reflect::TaggedUnion<T>
+void PrintTo(const T& value, std::ostream* os) { *os << form::debug_string(value); }
+}  // namespace common::model
 
 namespace common::protocol {
 template <class T>
-    requires reflect::Record<T> || reflect::TaggedUnion<T>
-void PrintTo(const T& value, std::ostream* os) {
-    *os << form::debug_string(value);
-}
-} // namespace common::protocol
+requires reflect::Record<T> || reflect::TaggedUnion<T>
+void PrintTo(const T& value, std::ostream* os) { *os << form::debug_string(value); }
+}  // namespace common::protocol
 
 namespace common::protocol::compact {
 inline void PrintTo(const DecodeError& e, std::ostream* os) { *os << e.text(); }
-} // namespace common::protocol::compact
+}  // namespace common::protocol::compact

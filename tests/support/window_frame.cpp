@@ -25,4 +25,4 @@ Image frame(Color background, const std::function<void()>& draw) {
     return image;
 }
 
-} // namespace test_support
+}  // namespace test_support

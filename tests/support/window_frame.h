@@ -16,7 +16,7 @@ bool open_window(int width, int height, const char* title, unsigned flags);
 // Clears to `background`, draws, and reads the frame back before the swap.
 Image frame(Color background, const std::function<void()>& draw);
 
-} // namespace test_support
+}  // namespace test_support
 
 // Colours print as (r, g, b, a) in failure messages.
 inline std::ostream& operator<<(std::ostream& out, const Color& c) {

@@ -21,4 +21,4 @@ std::string key_press(std::string_view name, Hold hold) {
     return fmt::format("keydown {0} sleep {1} keyup {0} sleep {2}", name, hold.held, hold.after);
 }
 
-} // namespace test_support
+}  // namespace test_support

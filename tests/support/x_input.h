@@ -30,4 +30,4 @@ std::string press_at(float x, float y, double before);
 // xdotool commands: the key `name` pressed, held and released (`hold.before` is not used).
 std::string key_press(std::string_view name, Hold hold);
 
-} // namespace test_support
+}  // namespace test_support

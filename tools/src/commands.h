@@ -9,7 +9,7 @@ namespace tools::wire {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 1;     // bad arguments, unreadable input, unwritable output
-inline constexpr int kExitBadInput = 2; // input that is not frames / not packet JSON
+inline constexpr int kExitBadInput = 2;  // input that is not frames / not packet JSON
 
 // Frames from `in_fd` (raw bytes, or hex text when `hex`) to one JSON line per
 // packet on `out`. Lines are flushed frame by frame, so a live stream can be
@@ -20,4 +20,4 @@ int run_decode(int in_fd, bool hex, bool show_secrets, std::FILE* out, std::FILE
 // of lower-case hex per frame when `hex`.
 int run_encode(std::istream& in, bool hex, std::FILE* out, std::FILE* err);
 
-} // namespace tools::wire
+}  // namespace tools::wire

@@ -35,12 +35,10 @@ class FrameDecoder {
         for (;;) {
             FrameReader::Next next = reader_.next();
             switch (next.status) {
-            case FrameReader::Status::NeedMore:
-                std::fflush(out_);
-                return std::nullopt;
+            case FrameReader::Status::NeedMore: std::fflush(out_); return std::nullopt;
             case FrameReader::Status::TooLarge:
-                return where() + fmt::format("length prefix {} is over the limit of {} bytes",
-                                             next.length, common::protocol::kMaxFramePayload);
+                return where() + fmt::format("length prefix {} is over the limit of {} bytes", next.length,
+                                             common::protocol::kMaxFramePayload);
             case FrameReader::Status::Frame:
                 if (auto error = print_frame(next.payload)) return where() + *error;
                 offset_ += common::protocol::kFramePrefixBytes + next.length;
@@ -55,8 +53,8 @@ class FrameDecoder {
         size_t left = reader_.buffered();
         if (left == 0) return std::nullopt;
         if (left < common::protocol::kFramePrefixBytes)
-            return where() + fmt::format("truncated: the input ends {} byte{} into the length prefix",
-                                         left, left == 1 ? "" : "s");
+            return where() + fmt::format("truncated: the input ends {} byte{} into the length prefix", left,
+                                         left == 1 ? "" : "s");
         // The prefix is complete but the payload is not (else it would have been read).
         FrameReader::Next partial = reader_.next();
         return where() + fmt::format("truncated: the frame announces {} payload bytes, the input "
@@ -81,11 +79,11 @@ class FrameDecoder {
     std::FILE* out_;
     common::form::Secrets secrets_;
     FrameReader reader_;
-    uint64_t index_ = 0;  // frames read so far, counting from 0
-    uint64_t offset_ = 0; // where the current frame starts in the byte stream
+    uint64_t index_ = 0;   // frames read so far, counting from 0
+    uint64_t offset_ = 0;  // where the current frame starts in the byte stream
 };
 
-} // namespace
+}  // namespace
 
 int run_decode(int in_fd, bool hex, bool show_secrets, std::FILE* out, std::FILE* err) {
     FrameDecoder frames(out, show_secrets ? common::form::Secrets::Shown : common::form::Secrets::Masked);
@@ -128,4 +126,4 @@ int run_decode(int in_fd, bool hex, bool show_secrets, std::FILE* out, std::FILE
     return kExitOk;
 }
 
-} // namespace tools::wire
+}  // namespace tools::wire

@@ -15,9 +15,8 @@ namespace tools::wire {
 namespace {
 
 bool is_blank(std::string_view line) {
-    return std::all_of(line.begin(), line.end(), [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-    });
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; });
 }
 
 // nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
@@ -29,7 +28,7 @@ std::string_view without_exception_id(std::string_view what) {
     return what;
 }
 
-} // namespace
+}  // namespace
 
 int run_encode(std::istream& in, bool hex, std::FILE* out, std::FILE* err) {
     auto fail = [&](uint64_t line_no, std::string_view what, std::string_view detail) {
@@ -81,4 +80,4 @@ int run_encode(std::istream& in, bool hex, std::FILE* out, std::FILE* err) {
     return kExitOk;
 }
 
-} // namespace tools::wire
+}  // namespace tools::wire

@@ -13,9 +13,7 @@ int nibble(char c) {
     return -1;
 }
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string shown(char c) {
     auto u = static_cast<unsigned char>(c);
@@ -23,7 +21,7 @@ std::string shown(char c) {
     return fmt::format("byte 0x{:02X}", u);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> HexReader::feed(std::string_view text, std::vector<uint8_t>& out) {
     for (char c : text) {
@@ -40,8 +38,7 @@ std::optional<std::string> HexReader::feed(std::string_view text, std::vector<ui
             continue;
         }
         int v = nibble(c);
-        if (v < 0)
-            return fmt::format("invalid hex text: {} at line {}, column {}", shown(c), line_, column_);
+        if (v < 0) return fmt::format("invalid hex text: {} at line {}, column {}", shown(c), line_, column_);
         if (pending_ < 0) {
             pending_ = v;
             pending_line_ = line_;
@@ -71,4 +68,4 @@ std::string to_hex(std::span<const uint8_t> bytes) {
     return out;
 }
 
-} // namespace tools::wire
+}  // namespace tools::wire

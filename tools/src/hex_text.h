@@ -24,7 +24,7 @@ class HexReader {
     std::optional<std::string> finish() const;
 
   private:
-    int pending_ = -1; // the high nibble waiting for its low one
+    int pending_ = -1;  // the high nibble waiting for its low one
     bool in_comment_ = false;
     uint64_t line_ = 1;
     uint64_t column_ = 0;
@@ -35,4 +35,4 @@ class HexReader {
 // Lower-case digits, two per byte, no separators.
 std::string to_hex(std::span<const uint8_t> bytes);
 
-} // namespace tools::wire
+}  // namespace tools::wire

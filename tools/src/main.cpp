@@ -71,7 +71,7 @@ struct Arguments {
     bool show_secrets = false;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     Arguments args;

@@ -53,9 +53,12 @@ std::string hex_digits(std::string_view text) {
     std::string digits;
     bool comment = false;
     for (char c : text) {
-        if (c == '\n') comment = false;
-        else if (c == '#') comment = true;
-        else if (!comment && !std::isspace(static_cast<unsigned char>(c))) digits.push_back(c);
+        if (c == '\n')
+            comment = false;
+        else if (c == '#')
+            comment = true;
+        else if (!comment && !std::isspace(static_cast<unsigned char>(c)))
+            digits.push_back(c);
     }
     return digits;
 }
@@ -77,7 +80,7 @@ std::vector<std::string> lines_of(std::string_view text) {
 }
 
 struct Outcome {
-    int status = -1; // exit status, or 128 + signal
+    int status = -1;  // exit status, or 128 + signal
     std::string out;
     std::string err;
 };
@@ -97,8 +100,7 @@ class WireTool {
         argv.insert(argv.end(), args.begin(), args.end());
         const fs::path out = dir_.path() / "stdout";
         const fs::path err = dir_.path() / "stderr";
-        test_support::Process tool(
-            {.argv = std::move(argv), .in = file("stdin", input), .out = out, .err = err});
+        test_support::Process tool({.argv = std::move(argv), .in = file("stdin", input), .out = out, .err = err});
 
         Outcome result;
         const std::optional<int> status = tool.wait(std::chrono::minutes(1));
@@ -124,16 +126,16 @@ std::string golden(std::string_view name, std::string_view ext) {
 
 struct GoldenPair {
     const char* name;
-    bool one_packet_per_frame; // then encoding the lines gives the .hex back
+    bool one_packet_per_frame;  // then encoding the lines gives the .hex back
 };
 
 constexpr GoldenPair kGoldenPairs[] = {
-    {"request_online_count", true}, // the 25-byte frame example
-    {"packet_examples", true},      // InitRequest, GameBotRequest, HandshakeRequest, MarketRequest, empty mutation
-    {"game_state_mutation", true},  // seven mutations, one revealing a whole card
-    {"floats", true},               // f32 printed as the shortest decimal
-    {"value_shapes", true},         // maps, pairs, byte lists, nested variants, UTF-8, wide integers
-    {"multi_packet_frames", false}, // N = 2, N = 0, trailing payload bytes
+    {"request_online_count", true},  // the 25-byte frame example
+    {"packet_examples", true},       // InitRequest, GameBotRequest, HandshakeRequest, MarketRequest, empty mutation
+    {"game_state_mutation", true},   // seven mutations, one revealing a whole card
+    {"floats", true},                // f32 printed as the shortest decimal
+    {"value_shapes", true},          // maps, pairs, byte lists, nested variants, UTF-8, wide integers
+    {"multi_packet_frames", false},  // N = 2, N = 0, trailing payload bytes
 };
 
 TEST(WireDecodeGolden, HexFramesPrintTheGoldenLines) {
@@ -228,17 +230,20 @@ TEST(WireRoundTrip, EveryVariantSurvivesEncodeThenDecode) {
 // Keys hide in every packet that carries one, whatever the field is called,
 // unless decode is asked to show them.
 TEST(WireRoundTrip, KeysPrintMaskedUnlessShown) {
-    const std::string lines =
-        R"({"HandshakeRequest":{"pid":"AbCdEfG","key":"s3cret","name":"Ann"}})" "\n"
-        R"({"HandshakeResponse":["AbCdEfG","s3cret"]})" "\n";
+    const std::string lines = R"({"HandshakeRequest":{"pid":"AbCdEfG","key":"s3cret","name":"Ann"}})"
+                              "\n"
+                              R"({"HandshakeResponse":["AbCdEfG","s3cret"]})"
+                              "\n";
     WireTool tool;
     Outcome encoded = tool.run({"encode"}, lines);
     ASSERT_EQ(encoded.status, 0) << encoded.err;
 
     Outcome masked = tool.run({"decode"}, encoded.out);
     EXPECT_EQ(masked.status, 0) << masked.err;
-    EXPECT_EQ(masked.out, R"({"HandshakeRequest":{"pid":"AbCdEfG","key":"***","name":"Ann"}})" "\n"
-                          R"({"HandshakeResponse":["AbCdEfG","***"]})" "\n");
+    EXPECT_EQ(masked.out, R"({"HandshakeRequest":{"pid":"AbCdEfG","key":"***","name":"Ann"}})"
+                          "\n"
+                          R"({"HandshakeResponse":["AbCdEfG","***"]})"
+                          "\n");
     Outcome shown = tool.run({"decode", "--show-secrets"}, encoded.out);
     EXPECT_EQ(shown.out, lines);
     EXPECT_EQ(tool.run({"encode", "--show-secrets"}, lines).status, 1);
@@ -273,22 +278,28 @@ TEST(WireDecodeFailure, StopsWithStatusTwoAndKeepsEarlierLines) {
     struct Case {
         const char* name;
         std::string hex;
-        std::string_view out;                  // what is printed before the failure
-        std::vector<std::string_view> message; // fragments of the error text
+        std::string_view out;                   // what is printed before the failure
+        std::vector<std::string_view> message;  // fragments of the error text
     };
     const std::string good(kGoodFrame);
     const Case cases[] = {
-        {"packet tag above 63", good + "0000000000000011 0000000000000001 0000000000000001 40",
-         kGoodLine, {"frame 1 at byte 25", "unexpected variant 64 for Packet"}},
+        {"packet tag above 63",
+         good + "0000000000000011 0000000000000001 0000000000000001 40",
+         kGoodLine,
+         {"frame 1 at byte 25", "unexpected variant 64 for Packet"}},
         {"one bad packet drops its whole frame",
-         "000000000000001b 0000000000000002 0000000000000002 0202 0000000000000001 40", "",
+         "000000000000001b 0000000000000002 0000000000000002 0202 0000000000000001 40",
+         "",
          {"frame 0 at byte 0", "unexpected variant 64"}},
-        {"text that is not UTF-8", "0000000000000013 0000000000000001 0000000000000003 0a01ff", "",
-         {"UTF-8"}},
+        {"text that is not UTF-8", "0000000000000013 0000000000000001 0000000000000003 0a01ff", "", {"UTF-8"}},
         {"payload too short for its count", "0000000000000004 00000001", "", {"unexpected end"}},
-        {"packet length past the payload", "0000000000000011 0000000000000001 0000000000000005 04",
-         "", {"unexpected end", "4 more bytes"}},
-        {"input ends inside a frame", good + "0000000000000011 00000000", kGoodLine,
+        {"packet length past the payload",
+         "0000000000000011 0000000000000001 0000000000000005 04",
+         "",
+         {"unexpected end", "4 more bytes"}},
+        {"input ends inside a frame",
+         good + "0000000000000011 00000000",
+         kGoodLine,
          {"frame 1 at byte 25", "truncated", "17"}},
         {"input ends inside a length prefix", good + "000000", kGoodLine, {"truncated", "length prefix"}},
         {"length prefix over 256 MiB", good + "0000000010000001", kGoodLine, {"268435457", "limit"}},
@@ -322,8 +333,7 @@ TEST(WireEncodeFailure, NamesTheLineAndKeepsEarlierFrames) {
         {"two variants in one object", R"({"Ping":1,"Pong":2})", "not a packet"},
         {"text for an integer", R"({"Ping":"soon"})", "not a packet"},
         {"missing field", R"({"InitRequest":{"client_version":"0.4.3"}})", "not a packet"},
-        {"u32 out of range", R"({"InitRequest":{"client_version":"0.4.3","assets_crc":4294967296}})",
-         "not a packet"},
+        {"u32 out of range", R"({"InitRequest":{"client_version":"0.4.3","assets_crc":4294967296}})", "not a packet"},
         {"negative count", R"({"ResponseOnlineCount":-1})", "not a packet"},
         {"unknown enumeration name", R"({"GameBotRequest":"Mythic"})", "not a packet"},
         {"too few unnamed fields", R"({"HandshakeResponse":["pl1"]})", "not a packet"},
@@ -332,7 +342,8 @@ TEST(WireEncodeFailure, NamesTheLineAndKeepsEarlierFrames) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The blank second line still counts, so the bad one is line 3.
-        Outcome r = tool.run({"encode", "--hex"}, "\"RequestOnlineCount\"\n\n" + std::string(c.line) + "\n\"GameSurrender\"\n");
+        Outcome r =
+            tool.run({"encode", "--hex"}, "\"RequestOnlineCount\"\n\n" + std::string(c.line) + "\n\"GameSurrender\"\n");
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, hex_digits(kGoodFrame) + "\n");
         EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
@@ -368,8 +379,10 @@ TEST(WireCommandLine, HelpAndUsageErrors) {
         SCOPED_TRACE(shown);
         Outcome r = tool.run(c.args);
         EXPECT_EQ(r.status, c.status);
-        if (c.out.empty()) EXPECT_EQ(r.out, "");
-        else EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        if (c.out.empty())
+            EXPECT_EQ(r.out, "");
+        else
+            EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
 }
@@ -438,4 +451,4 @@ TEST(WireLivePipe, EachItemIsWrittenBeforeTheInputEnds) {
     }
 }
 
-} // namespace
+}  // namespace

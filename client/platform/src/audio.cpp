@@ -27,12 +27,13 @@
 // The decoded length a stream may claim, in samples over all channels: 32 Mi samples
 // (64 MiB of 16-bit output, about six minutes of 48 kHz stereo). The claim is the
 // stream's own word and sizes the buffer, so a stream claiming more is refused
-#define WAVE_MAX_DECODED_SAMPLES (32u*1024u*1024u)
+#define WAVE_MAX_DECODED_SAMPLES (32u * 1024u * 1024u)
 
 //----------------------------------------------------------------------------------
 // Types and globals
 //----------------------------------------------------------------------------------
-struct rAudioBuffer {
+struct rAudioBuffer
+{
     ALuint source;
     ALuint buffer;
 };
@@ -40,11 +41,12 @@ struct rAudioBuffer {
 namespace brasswick::platform {
 namespace {
 
-struct AudioState {
+struct AudioState
+{
     ALCdevice *device = nullptr;
     ALCcontext *context = nullptr;
     float masterVolume = 1.0f;
-    bool nullOutput = false;        // no sound output: the null backend stands in
+    bool nullOutput = false;  // no sound output: the null backend stands in
 };
 
 AudioState gAudio;
@@ -70,27 +72,33 @@ ALCdevice *OpenNullOutput()
 // Samples as OpenAL takes them: 8-bit unsigned or 16-bit signed; 32-bit floats are converted
 bool ToAlFormat(const Wave &wave, ALenum &format, std::vector<short> &converted, const void *&data, ALsizei &bytes)
 {
-    const size_t samples = static_cast<size_t>(wave.frameCount)*wave.channels;
+    const size_t samples = static_cast<size_t>(wave.frameCount) * wave.channels;
     data = wave.data;
-    if (wave.sampleSize == 8) bytes = static_cast<ALsizei>(samples);
-    else if (wave.sampleSize == 16) bytes = static_cast<ALsizei>(samples*2);
+    if (wave.sampleSize == 8)
+        bytes = static_cast<ALsizei>(samples);
+    else if (wave.sampleSize == 16)
+        bytes = static_cast<ALsizei>(samples * 2);
     else if (wave.sampleSize == 32) {
         converted.resize(samples);
         const float *f = static_cast<const float *>(wave.data);
-        for (size_t i = 0; i < samples; i++) converted[i] = static_cast<short>(std::clamp(f[i], -1.0f, 1.0f)*32767.0f);
+        for (size_t i = 0; i < samples; i++)
+            converted[i] = static_cast<short>(std::clamp(f[i], -1.0f, 1.0f) * 32767.0f);
         data = converted.data();
-        bytes = static_cast<ALsizei>(samples*2);
-    }
-    else return false;
+        bytes = static_cast<ALsizei>(samples * 2);
+    } else
+        return false;
     bool wide = wave.sampleSize != 8;
-    if (wave.channels == 1) format = wide? AL_FORMAT_MONO16 : AL_FORMAT_MONO8;
-    else if (wave.channels == 2) format = wide? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8;
-    else return false;
+    if (wave.channels == 1)
+        format = wide ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8;
+    else if (wave.channels == 2)
+        format = wide ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8;
+    else
+        return false;
     return true;
 }
 
-} // namespace
-} // namespace brasswick::platform
+}  // namespace
+}  // namespace brasswick::platform
 
 using namespace brasswick::platform;
 
@@ -107,8 +115,10 @@ void InitAudioDevice(void)
         TraceLog(LOG_WARNING, "AUDIO: Device already initialized");
         return;
     }
-    if (HasSoundOutput(SoundPlacesOfThisMachine())) gAudio.device = alcOpenDevice(nullptr);
-    else gAudio.device = OpenNullOutput();
+    if (HasSoundOutput(SoundPlacesOfThisMachine()))
+        gAudio.device = alcOpenDevice(nullptr);
+    else
+        gAudio.device = OpenNullOutput();
     if (gAudio.device == nullptr) {
         TraceLog(LOG_WARNING, "AUDIO: Failed to initialize playback device");
         return;
@@ -127,7 +137,9 @@ void InitAudioDevice(void)
     // OpenAL complains on the terminal about a device still open when the process ends
     static const bool closeAtExit = (std::atexit(CloseAudioDevice) == 0);
     (void)closeAtExit;
-    if (!gAudio.nullOutput) TraceLog(LOG_INFO, "AUDIO: Device initialized successfully (%s)", alcGetString(gAudio.device, ALC_DEVICE_SPECIFIER));
+    if (!gAudio.nullOutput)
+        TraceLog(LOG_INFO, "AUDIO: Device initialized successfully (%s)",
+                 alcGetString(gAudio.device, ALC_DEVICE_SPECIFIER));
 }
 
 // Close the device; sounds must be unloaded before
@@ -143,7 +155,10 @@ void CloseAudioDevice(void)
 }
 
 // Output device open
-bool IsAudioDeviceReady(void) { return gAudio.context != nullptr; }
+bool IsAudioDeviceReady(void)
+{
+    return gAudio.context != nullptr;
+}
 
 // Global volume, 0..1
 void SetMasterVolume(float volume)
@@ -153,7 +168,10 @@ void SetMasterVolume(float volume)
 }
 
 // Global volume
-float GetMasterVolume(void) { return gAudio.masterVolume; }
+float GetMasterVolume(void)
+{
+    return gAudio.masterVolume;
+}
 
 //----------------------------------------------------------------------------------
 // Waves
@@ -181,7 +199,7 @@ Wave LoadWaveFromMemory(const char *fileType, const unsigned char *fileData, int
         TraceLog(LOG_WARNING, "WAVE: Failed to load OGG data");
         return wave;
     }
-    const unsigned long long claimed = static_cast<unsigned long long>(frames)*static_cast<unsigned>(info.channels);
+    const unsigned long long claimed = static_cast<unsigned long long>(frames) * static_cast<unsigned>(info.channels);
     if (claimed > WAVE_MAX_DECODED_SAMPLES) {
         stb_vorbis_close(ogg);
         TraceLog(LOG_WARNING, "WAVE: OGG stream claims %llu samples, more than %u", claimed, WAVE_MAX_DECODED_SAMPLES);
@@ -206,11 +224,15 @@ Wave LoadWaveFromMemory(const char *fileType, const unsigned char *fileData, int
 // Wave has samples and a format
 bool IsWaveValid(Wave wave)
 {
-    return (wave.data != nullptr) && (wave.frameCount > 0) && (wave.sampleRate > 0) && (wave.sampleSize > 0) && (wave.channels > 0);
+    return (wave.data != nullptr) && (wave.frameCount > 0) && (wave.sampleRate > 0) && (wave.sampleSize > 0) &&
+           (wave.channels > 0);
 }
 
 // Free wave samples
-void UnloadWave(Wave wave) { std::free(wave.data); }
+void UnloadWave(Wave wave)
+{
+    std::free(wave.data);
+}
 
 //----------------------------------------------------------------------------------
 // Sounds
@@ -232,7 +254,8 @@ Sound LoadSoundFromWave(Wave wave)
     const void *data = nullptr;
     ALsizei bytes = 0;
     if (!ToAlFormat(wave, format, converted, data, bytes)) {
-        TraceLog(LOG_WARNING, "SOUND: Wave format not supported (%u bits, %u channels)", wave.sampleSize, wave.channels);
+        TraceLog(LOG_WARNING, "SOUND: Wave format not supported (%u bits, %u channels)", wave.sampleSize,
+                 wave.channels);
         return sound;
     }
     rAudioBuffer *buffer = static_cast<rAudioBuffer *>(std::calloc(1, sizeof(rAudioBuffer)));

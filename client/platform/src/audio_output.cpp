@@ -39,10 +39,10 @@ bool HasPlaybackNode(const std::string &devices)
 std::string Environment(const char *name)
 {
     const char *value = std::getenv(name);
-    return (value != nullptr)? value : "";
+    return (value != nullptr) ? value : "";
 }
 
-} // namespace
+}  // namespace
 
 SoundPlaces SoundPlacesOfThisMachine()
 {
@@ -56,9 +56,11 @@ SoundPlaces SoundPlacesOfThisMachine()
 bool HasSoundOutput(const SoundPlaces &places)
 {
     if (places.serverNamed || HasPlaybackNode(places.devices)) return true;
-    if (!places.runtimeDir.empty() && (Exists(places.runtimeDir + "/pulse/native") || Exists(places.runtimeDir + "/pipewire-0"))) return true;
+    if (!places.runtimeDir.empty() &&
+        (Exists(places.runtimeDir + "/pulse/native") || Exists(places.runtimeDir + "/pipewire-0")))
+        return true;
     if (!places.home.empty() && Exists(places.home + "/.asoundrc")) return true;
     return Exists(places.alsaConfig);
 }
 
-} // namespace brasswick::platform
+}  // namespace brasswick::platform

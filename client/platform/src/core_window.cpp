@@ -32,10 +32,11 @@ namespace brasswick::platform {
 //----------------------------------------------------------------------------------
 namespace {
 
-constexpr int kFpsCaptureFrames = 30;           // frames averaged by GetFPS
-constexpr float kFpsAverageSeconds = 0.5f;      // over about this long
+constexpr int kFpsCaptureFrames = 30;       // frames averaged by GetFPS
+constexpr float kFpsAverageSeconds = 0.5f;  // over about this long
 
-struct CoreState {
+struct CoreState
+{
     GLFWwindow *window = nullptr;
     bool ready = false;
     bool shouldClose = false;
@@ -47,14 +48,16 @@ struct CoreState {
     bool cursorHidden = false;
 };
 
-struct TimeState {
+struct TimeState
+{
     double current = 0, previous = 0;
     double update = 0, draw = 0, frame = 0;
-    double target = 0;                  // seconds per frame, 0 = unlimited
+    double target = 0;  // seconds per frame, 0 = unlimited
     unsigned long long frameCounter = 0;
 };
 
-struct FpsState {
+struct FpsState
+{
     int index = 0;
     float history[kFpsCaptureFrames] = {};
     float average = 0, last = 0;
@@ -63,7 +66,7 @@ struct FpsState {
 CoreState gCore;
 TimeState gTime;
 FpsState gFps;
-std::atomic<int> gTraceLogLevel{ LOG_INFO };    // read by font-baking worker threads
+std::atomic<int> gTraceLogLevel{ LOG_INFO };  // read by font-baking worker threads
 
 //----------------------------------------------------------------------------------
 // Module functions
@@ -93,30 +96,36 @@ GLFWwindow *CreateWindow(int width, int height, const char *title)
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_RESIZABLE, (gCore.flags & FLAG_WINDOW_RESIZABLE)? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_DECORATED, (gCore.flags & FLAG_WINDOW_UNDECORATED)? GLFW_FALSE : GLFW_TRUE);
-    glfwWindowHint(GLFW_VISIBLE, (gCore.flags & FLAG_WINDOW_HIDDEN)? GLFW_FALSE : GLFW_TRUE);
-    glfwWindowHint(GLFW_FLOATING, (gCore.flags & FLAG_WINDOW_TOPMOST)? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_SAMPLES, (gCore.flags & FLAG_MSAA_4X_HINT)? 4 : 0);
+    glfwWindowHint(GLFW_RESIZABLE, (gCore.flags & FLAG_WINDOW_RESIZABLE) ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_DECORATED, (gCore.flags & FLAG_WINDOW_UNDECORATED) ? GLFW_FALSE : GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, (gCore.flags & FLAG_WINDOW_HIDDEN) ? GLFW_FALSE : GLFW_TRUE);
+    glfwWindowHint(GLFW_FLOATING, (gCore.flags & FLAG_WINDOW_TOPMOST) ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_SAMPLES, (gCore.flags & FLAG_MSAA_4X_HINT) ? 4 : 0);
 
-    GLFWwindow *window = glfwCreateWindow(width, height, (title != nullptr)? title : "", nullptr, nullptr);
+    GLFWwindow *window = glfwCreateWindow(width, height, (title != nullptr) ? title : "", nullptr, nullptr);
     if ((window == nullptr) && (gCore.flags & FLAG_MSAA_4X_HINT)) {
         TraceLog(LOG_WARNING, "DISPLAY: MSAA 4x not available, trying without it");
         glfwWindowHint(GLFW_SAMPLES, 0);
-        window = glfwCreateWindow(width, height, (title != nullptr)? title : "", nullptr, nullptr);
+        window = glfwCreateWindow(width, height, (title != nullptr) ? title : "", nullptr, nullptr);
     }
     return window;
 }
 
-} // namespace
+}  // namespace
 
 //----------------------------------------------------------------------------------
 // Internal interface
 //----------------------------------------------------------------------------------
-GLFWwindow *Window() { return gCore.window; }
-bool GpuReady() { return gCore.ready; }
+GLFWwindow *Window()
+{
+    return gCore.window;
+}
+bool GpuReady()
+{
+    return gCore.ready;
+}
 
-} // namespace brasswick::platform
+}  // namespace brasswick::platform
 
 using namespace brasswick::platform;
 
@@ -160,7 +169,7 @@ void InitWindow(int width, int height, const char *title)
         glfwTerminate();
         return;
     }
-    glfwSwapInterval((gCore.flags & FLAG_VSYNC_HINT)? 1 : 0);
+    glfwSwapInterval((gCore.flags & FLAG_VSYNC_HINT) ? 1 : 0);
 
     gCore.window = window;
     glfwGetWindowSize(window, &gCore.screenWidth, &gCore.screenHeight);
@@ -178,7 +187,8 @@ void InitWindow(int width, int height, const char *title)
     int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
     glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &areaX, &areaY, &areaWidth, &areaHeight);
     if ((areaWidth > 0) && (areaHeight > 0))
-        glfwSetWindowPos(window, std::max(areaX, areaX + (areaWidth - gCore.screenWidth)/2), std::max(areaY, areaY + (areaHeight - gCore.screenHeight)/2));
+        glfwSetWindowPos(window, std::max(areaX, areaX + (areaWidth - gCore.screenWidth) / 2),
+                         std::max(areaY, areaY + (areaHeight - gCore.screenHeight) / 2));
 
     glfwSetWindowSizeCallback(window, OnWindowSize);
     glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
@@ -211,14 +221,20 @@ void CloseWindow(void)
 // Close requested by the window's close button or the exit key, seen once per request
 bool WindowShouldClose(void)
 {
-    return gCore.ready? gCore.shouldClose : true;
+    return gCore.ready ? gCore.shouldClose : true;
 }
 
 // Window and context exist
-bool IsWindowReady(void) { return gCore.ready; }
+bool IsWindowReady(void)
+{
+    return gCore.ready;
+}
 
 // Window size changed during the last frame's event polling
-bool IsWindowResized(void) { return gCore.resizedLastFrame; }
+bool IsWindowResized(void)
+{
+    return gCore.resizedLastFrame;
+}
 
 // Maximize a resizable window
 void MaximizeWindow(void)
@@ -243,11 +259,23 @@ void SetWindowSize(int width, int height)
 }
 
 // Window size in screen pixels
-int GetScreenWidth(void) { return gCore.screenWidth; }
-int GetScreenHeight(void) { return gCore.screenHeight; }
+int GetScreenWidth(void)
+{
+    return gCore.screenWidth;
+}
+int GetScreenHeight(void)
+{
+    return gCore.screenHeight;
+}
 // Framebuffer size in pixels
-int GetRenderWidth(void) { return gCore.renderWidth; }
-int GetRenderHeight(void) { return gCore.renderHeight; }
+int GetRenderWidth(void)
+{
+    return gCore.renderWidth;
+}
+int GetRenderHeight(void)
+{
+    return gCore.renderHeight;
+}
 
 // Put UTF-8 text on the clipboard
 void SetClipboardText(const char *text)
@@ -258,7 +286,7 @@ void SetClipboardText(const char *text)
 // UTF-8 text of the clipboard; NULL when it holds no text
 const char *GetClipboardText(void)
 {
-    return gCore.ready? glfwGetClipboardString(gCore.window) : nullptr;
+    return gCore.ready ? glfwGetClipboardString(gCore.window) : nullptr;
 }
 
 // Show the system cursor over the window
@@ -278,7 +306,10 @@ void HideCursor(void)
 }
 
 // System cursor hidden by HideCursor
-bool IsCursorHidden(void) { return gCore.cursorHidden; }
+bool IsCursorHidden(void)
+{
+    return gCore.cursorHidden;
+}
 
 //----------------------------------------------------------------------------------
 // Drawing modes
@@ -354,7 +385,10 @@ void BeginScissorMode(int x, int y, int width, int height)
 }
 
 // Stop clipping
-void EndScissorMode(void) { rlDisableScissorTest(); }
+void EndScissorMode(void)
+{
+    rlDisableScissorTest();
+}
 
 //----------------------------------------------------------------------------------
 // Timing
@@ -363,15 +397,22 @@ void EndScissorMode(void) { rlDisableScissorTest(); }
 // Frame rate to pace EndDrawing to; below 1 means unlimited
 void SetTargetFPS(int fps)
 {
-    gTime.target = (fps < 1)? 0.0 : 1.0/static_cast<double>(fps);
-    TraceLog(LOG_INFO, "TIMER: Target time per frame: %02.03f milliseconds", static_cast<float>(gTime.target)*1000.0f);
+    gTime.target = (fps < 1) ? 0.0 : 1.0 / static_cast<double>(fps);
+    TraceLog(LOG_INFO, "TIMER: Target time per frame: %02.03f milliseconds",
+             static_cast<float>(gTime.target) * 1000.0f);
 }
 
 // Seconds the previous frame took: update, draw and wait
-float GetFrameTime(void) { return static_cast<float>(gTime.frame); }
+float GetFrameTime(void)
+{
+    return static_cast<float>(gTime.frame);
+}
 
 // Seconds since the window library started
-double GetTime(void) { return glfwGetTime(); }
+double GetTime(void)
+{
+    return glfwGetTime();
+}
 
 // Frames per second averaged over the last half second
 int GetFPS(void)
@@ -381,14 +422,14 @@ int GetFPS(void)
     if (frameTime == 0.0f) return 0;
 
     float now = static_cast<float>(GetTime());
-    if ((now - gFps.last) > kFpsAverageSeconds/kFpsCaptureFrames) {
+    if ((now - gFps.last) > kFpsAverageSeconds / kFpsCaptureFrames) {
         gFps.last = now;
-        gFps.index = (gFps.index + 1)%kFpsCaptureFrames;
+        gFps.index = (gFps.index + 1) % kFpsCaptureFrames;
         gFps.average -= gFps.history[gFps.index];
-        gFps.history[gFps.index] = frameTime/kFpsCaptureFrames;
+        gFps.history[gFps.index] = frameTime / kFpsCaptureFrames;
         gFps.average += gFps.history[gFps.index];
     }
-    return (gFps.average > 0.0f)? static_cast<int>(std::round(1.0f/gFps.average)) : 0;
+    return (gFps.average > 0.0f) ? static_cast<int>(std::round(1.0f / gFps.average)) : 0;
 }
 
 // Sleep for most of the time, then spin for the last 5 % to wake up on time
@@ -396,12 +437,14 @@ void WaitTime(double seconds)
 {
     if (seconds <= 0.0) return;
     double destination = NowSeconds() + seconds;
-    double sleepSeconds = seconds - seconds*0.05;
+    double sleepSeconds = seconds - seconds * 0.05;
     struct timespec request;
     request.tv_sec = static_cast<time_t>(sleepSeconds);
-    request.tv_nsec = static_cast<long>((sleepSeconds - static_cast<double>(request.tv_sec))*1e9);
-    while (nanosleep(&request, &request) == -1) {}
-    while (NowSeconds() < destination) {}
+    request.tv_nsec = static_cast<long>((sleepSeconds - static_cast<double>(request.tv_sec)) * 1e9);
+    while (nanosleep(&request, &request) == -1) {
+    }
+    while (NowSeconds() < destination) {
+    }
 }
 
 //----------------------------------------------------------------------------------
@@ -409,10 +452,16 @@ void WaitTime(double seconds)
 //----------------------------------------------------------------------------------
 
 // Flags applied by the next InitWindow
-void SetConfigFlags(unsigned int flags) { gCore.flags |= flags; }
+void SetConfigFlags(unsigned int flags)
+{
+    gCore.flags |= flags;
+}
 
 // Lowest level TraceLog prints
-void SetTraceLogLevel(int logLevel) { gTraceLogLevel = logLevel; }
+void SetTraceLogLevel(int logLevel)
+{
+    gTraceLogLevel = logLevel;
+}
 
 // Print "LEVEL: message" to standard output in one write; LOG_FATAL ends the program
 void TraceLog(int logLevel, const char *text, ...)
@@ -439,5 +488,11 @@ void TraceLog(int logLevel, const char *text, ...)
 }
 
 // Zeroed allocation, freed with MemFree
-void *MemAlloc(unsigned int size) { return std::calloc(size, 1); }
-void MemFree(void *ptr) { std::free(ptr); }
+void *MemAlloc(unsigned int size)
+{
+    return std::calloc(size, 1);
+}
+void MemFree(void *ptr)
+{
+    std::free(ptr);
+}

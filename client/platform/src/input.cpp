@@ -7,8 +7,8 @@
 *   typed code points are queued (16 each) and read one per call.
 *
 **********************************************************************************************/
-#include "platform_internal.h"
 #include "platform_hooks.h"
+#include "platform_internal.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -27,7 +27,8 @@ constexpr int kMaxKeys = 512;
 constexpr int kMaxMouseButtons = 8;
 constexpr int kMaxQueue = 16;
 
-struct InputState {
+struct InputState
+{
     unsigned char currentKey[kMaxKeys];
     unsigned char previousKey[kMaxKeys];
     unsigned char repeatKey[kMaxKeys];
@@ -44,14 +45,20 @@ struct InputState {
 
 InputState gInput;
 
-bool ValidKey(int key) { return (key > 0) && (key < kMaxKeys); }
-bool ValidButton(int button) { return (button >= 0) && (button < kMaxMouseButtons); }
+bool ValidKey(int key)
+{
+    return (key > 0) && (key < kMaxKeys);
+}
+bool ValidButton(int button)
+{
+    return (button >= 0) && (button < kMaxMouseButtons);
+}
 
 int PopFront(int *queue, int &count)
 {
     if (count == 0) return 0;
     int value = queue[0];
-    std::memmove(queue, queue + 1, (count - 1)*sizeof(int));
+    std::memmove(queue, queue + 1, (count - 1) * sizeof(int));
     count--;
     return value;
 }
@@ -62,12 +69,16 @@ int PopFront(int *queue, int &count)
 void HandleKey(int key, int action)
 {
     if (!ValidKey(key)) return;
-    if (action == GLFW_RELEASE) gInput.currentKey[key] = 0;
-    else if (action == GLFW_PRESS) gInput.currentKey[key] = 1;
-    else if (action == GLFW_REPEAT) gInput.repeatKey[key] = 1;
+    if (action == GLFW_RELEASE)
+        gInput.currentKey[key] = 0;
+    else if (action == GLFW_PRESS)
+        gInput.currentKey[key] = 1;
+    else if (action == GLFW_REPEAT)
+        gInput.repeatKey[key] = 1;
 
     if ((action == GLFW_PRESS) && (gInput.keyQueueCount < kMaxQueue)) gInput.keyQueue[gInput.keyQueueCount++] = key;
-    if ((action == GLFW_PRESS) && (key == gInput.exitKey) && (Window() != nullptr)) glfwSetWindowShouldClose(Window(), GLFW_TRUE);
+    if ((action == GLFW_PRESS) && (key == gInput.exitKey) && (Window() != nullptr))
+        glfwSetWindowShouldClose(Window(), GLFW_TRUE);
 }
 
 void HandleChar(unsigned int codepoint)
@@ -77,7 +88,7 @@ void HandleChar(unsigned int codepoint)
 
 void HandleMouseButton(int button, int action)
 {
-    if (ValidButton(button)) gInput.currentButton[button] = (action == GLFW_PRESS)? 1 : 0;
+    if (ValidButton(button)) gInput.currentButton[button] = (action == GLFW_PRESS) ? 1 : 0;
 }
 
 void HandleMouseMove(double x, double y)
@@ -91,13 +102,28 @@ void HandleScroll(double dx, double dy)
     gInput.wheel.y += static_cast<float>(dy);
 }
 
-void OnKey(GLFWwindow *, int key, int, int action, int) { HandleKey(key, action); }
-void OnChar(GLFWwindow *, unsigned int codepoint) { HandleChar(codepoint); }
-void OnMouseButton(GLFWwindow *, int button, int action, int) { HandleMouseButton(button, action); }
-void OnCursorPos(GLFWwindow *, double x, double y) { HandleMouseMove(x, y); }
-void OnScroll(GLFWwindow *, double dx, double dy) { HandleScroll(dx, dy); }
+void OnKey(GLFWwindow *, int key, int, int action, int)
+{
+    HandleKey(key, action);
+}
+void OnChar(GLFWwindow *, unsigned int codepoint)
+{
+    HandleChar(codepoint);
+}
+void OnMouseButton(GLFWwindow *, int button, int action, int)
+{
+    HandleMouseButton(button, action);
+}
+void OnCursorPos(GLFWwindow *, double x, double y)
+{
+    HandleMouseMove(x, y);
+}
+void OnScroll(GLFWwindow *, double dx, double dy)
+{
+    HandleScroll(dx, dy);
+}
 
-} // namespace
+}  // namespace
 
 //----------------------------------------------------------------------------------
 // Internal interface
@@ -129,14 +155,29 @@ void ResetInputState()
 }
 
 namespace hooks {
-void InjectKey(int key, int action) { HandleKey(key, action); }
-void InjectChar(unsigned int codepoint) { HandleChar(codepoint); }
-void InjectMouseButton(int button, int action) { HandleMouseButton(button, action); }
-void InjectMouseMove(double x, double y) { HandleMouseMove(x, y); }
-void InjectScroll(double dx, double dy) { HandleScroll(dx, dy); }
-} // namespace hooks
+void InjectKey(int key, int action)
+{
+    HandleKey(key, action);
+}
+void InjectChar(unsigned int codepoint)
+{
+    HandleChar(codepoint);
+}
+void InjectMouseButton(int button, int action)
+{
+    HandleMouseButton(button, action);
+}
+void InjectMouseMove(double x, double y)
+{
+    HandleMouseMove(x, y);
+}
+void InjectScroll(double dx, double dy)
+{
+    HandleScroll(dx, dy);
+}
+}  // namespace hooks
 
-} // namespace brasswick::platform
+}  // namespace brasswick::platform
 
 using namespace brasswick::platform;
 
@@ -151,10 +192,16 @@ bool IsKeyPressed(int key)
 }
 
 // Key auto-repeated since the previous frame
-bool IsKeyPressedRepeat(int key) { return ValidKey(key) && (gInput.repeatKey[key] == 1); }
+bool IsKeyPressedRepeat(int key)
+{
+    return ValidKey(key) && (gInput.repeatKey[key] == 1);
+}
 
 // Key is held
-bool IsKeyDown(int key) { return ValidKey(key) && (gInput.currentKey[key] == 1); }
+bool IsKeyDown(int key)
+{
+    return ValidKey(key) && (gInput.currentKey[key] == 1);
+}
 
 // Key went up since the previous frame
 bool IsKeyReleased(int key)
@@ -163,16 +210,28 @@ bool IsKeyReleased(int key)
 }
 
 // Key is not held
-bool IsKeyUp(int key) { return !IsKeyDown(key); }
+bool IsKeyUp(int key)
+{
+    return !IsKeyDown(key);
+}
 
 // Next queued key press, 0 when the queue is empty
-int GetKeyPressed(void) { return PopFront(gInput.keyQueue, gInput.keyQueueCount); }
+int GetKeyPressed(void)
+{
+    return PopFront(gInput.keyQueue, gInput.keyQueueCount);
+}
 
 // Next queued Unicode code point, 0 when the queue is empty
-int GetCharPressed(void) { return PopFront(gInput.charQueue, gInput.charQueueCount); }
+int GetCharPressed(void)
+{
+    return PopFront(gInput.charQueue, gInput.charQueueCount);
+}
 
 // Key that requests closing the window; KEY_NULL disables it
-void SetExitKey(int key) { gInput.exitKey = key; }
+void SetExitKey(int key)
+{
+    gInput.exitKey = key;
+}
 
 //----------------------------------------------------------------------------------
 // Mouse
@@ -185,7 +244,10 @@ bool IsMouseButtonPressed(int button)
 }
 
 // Button is held
-bool IsMouseButtonDown(int button) { return ValidButton(button) && (gInput.currentButton[button] == 1); }
+bool IsMouseButtonDown(int button)
+{
+    return ValidButton(button) && (gInput.currentButton[button] == 1);
+}
 
 // Button went up since the previous frame
 bool IsMouseButtonReleased(int button)
@@ -194,18 +256,33 @@ bool IsMouseButtonReleased(int button)
 }
 
 // Button is not held
-bool IsMouseButtonUp(int button) { return !IsMouseButtonDown(button); }
+bool IsMouseButtonUp(int button)
+{
+    return !IsMouseButtonDown(button);
+}
 
 // Mouse position in window pixels
-int GetMouseX(void) { return static_cast<int>(gInput.position.x); }
-int GetMouseY(void) { return static_cast<int>(gInput.position.y); }
-Vector2 GetMousePosition(void) { return gInput.position; }
+int GetMouseX(void)
+{
+    return static_cast<int>(gInput.position.x);
+}
+int GetMouseY(void)
+{
+    return static_cast<int>(gInput.position.y);
+}
+Vector2 GetMousePosition(void)
+{
+    return gInput.position;
+}
 
 // Wheel movement since the previous frame along the axis that moved more
 float GetMouseWheelMove(void)
 {
-    return (std::fabs(gInput.wheel.x) > std::fabs(gInput.wheel.y))? gInput.wheel.x : gInput.wheel.y;
+    return (std::fabs(gInput.wheel.x) > std::fabs(gInput.wheel.y)) ? gInput.wheel.x : gInput.wheel.y;
 }
 
 // Wheel movement since the previous frame, both axes
-Vector2 GetMouseWheelMoveV(void) { return gInput.wheel; }
+Vector2 GetMouseWheelMoveV(void)
+{
+    return gInput.wheel;
+}

@@ -13,13 +13,14 @@ void InjectMouseMove(double x, double y);
 void InjectScroll(double dx, double dy);
 
 // Counters since the last call, then reset
-struct RenderStats {
-    double glSeconds;           // inside OpenGL submission and buffer swaps
-    long long flushes;          // batches submitted
-    long long drawCalls;        // glDrawElements calls
-    long long vertices;         // vertices submitted
-    double glCpuSeconds;        // this thread's CPU time inside the same calls
+struct RenderStats
+{
+    double glSeconds;     // inside OpenGL submission and buffer swaps
+    long long flushes;    // batches submitted
+    long long drawCalls;  // glDrawElements calls
+    long long vertices;   // vertices submitted
+    double glCpuSeconds;  // this thread's CPU time inside the same calls
 };
 RenderStats TakeRenderStats();
 
-} // namespace brasswick::platform::hooks
+}  // namespace brasswick::platform::hooks

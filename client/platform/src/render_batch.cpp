@@ -13,14 +13,15 @@
 namespace brasswick::platform {
 
 RenderBatch::RenderBatch(Submit submit, void *user)
-    : submit_(submit), user_(user),
-      vertices_(new BatchVertex[kMaxVertices]), indices_(new Index[kMaxIndices]) {}
+    : submit_(submit), user_(user), vertices_(new BatchVertex[kMaxVertices]), indices_(new Index[kMaxIndices])
+{
+}
 
 RenderBatch::Slot RenderBatch::Reserve(Primitive primitive, unsigned texture, int vertexCount, int indexCount)
 {
     if (!Fits(vertexCount, indexCount)) Flush();
 
-    DrawCall *call = (callCount_ > 0)? &calls_[callCount_ - 1] : nullptr;
+    DrawCall *call = (callCount_ > 0) ? &calls_[callCount_ - 1] : nullptr;
     if ((call == nullptr) || (call->primitive != primitive) || (call->texture != texture)) {
         if (callCount_ == kMaxDrawCalls) Flush();
         calls_[callCount_] = DrawCall{ primitive, texture, indexCount_, 0 };
@@ -42,4 +43,4 @@ void RenderBatch::Flush()
     callCount_ = 0;
 }
 
-} // namespace brasswick::platform
+}  // namespace brasswick::platform

@@ -11,24 +11,31 @@
 namespace brasswick::platform {
 
 // One vertex as the vertex array reads it
-struct BatchVertex {
+struct BatchVertex
+{
     float x, y, z;
     float u, v;
     unsigned char r, g, b, a;
 };
 static_assert(sizeof(BatchVertex) == 24, "vertex layout is shared with the vertex array");
 
-enum class Primitive : std::uint8_t { Triangles, Lines };
+enum class Primitive : std::uint8_t
+{
+    Triangles,
+    Lines
+};
 
 // A run of indices drawn with one texture in one OpenGL call
-struct DrawCall {
+struct DrawCall
+{
     Primitive primitive;
     unsigned texture;
     int firstIndex;
     int indexCount;
 };
 
-class RenderBatch {
+class RenderBatch
+{
 public:
     static constexpr int kMaxVertices = RL_DEFAULT_BATCH_BUFFER_ELEMENTS * 4;
     static constexpr int kMaxIndices = RL_DEFAULT_BATCH_BUFFER_ELEMENTS * 6;
@@ -42,20 +49,22 @@ public:
     RenderBatch(Submit submit, void *user);
 
     // Where the caller writes a primitive's vertices and indices
-    struct Slot {
+    struct Slot
+    {
         BatchVertex *vertices;
         Index *indices;
-        Index base;     // index of vertices[0] within the batch
+        Index base;  // index of vertices[0] within the batch
     };
 
     // Room for vertexCount vertices and indexCount indices drawn as `primitive` with `texture`.
     // Flushes first when they do not fit or when a new draw call is needed and none is left.
     Slot Reserve(Primitive primitive, unsigned texture, int vertexCount, int indexCount);
 
-    bool Fits(int vertexCount, int indexCount) const {
+    bool Fits(int vertexCount, int indexCount) const
+    {
         return vertexCount_ + vertexCount <= kMaxVertices && indexCount_ + indexCount <= kMaxIndices;
     }
-    void Flush();                   // submit what is pending, then empty
+    void Flush();  // submit what is pending, then empty
     bool Empty() const { return indexCount_ == 0; }
 
     const BatchVertex *Vertices() const { return vertices_.get(); }
@@ -76,4 +85,4 @@ private:
     int callCount_ = 0;
 };
 
-} // namespace brasswick::platform
+}  // namespace brasswick::platform

@@ -60,7 +60,8 @@ GLuint CompileStage(GLenum stage, const char *source)
 
     char log[2048] = { 0 };
     glGetShaderInfoLog(id, sizeof(log), nullptr, log);
-    TraceLog(LOG_WARNING, "SHADER: [ID %u] Failed to compile %s shader code", id, (stage == GL_VERTEX_SHADER)? "vertex" : "fragment");
+    TraceLog(LOG_WARNING, "SHADER: [ID %u] Failed to compile %s shader code", id,
+             (stage == GL_VERTEX_SHADER) ? "vertex" : "fragment");
     TraceLog(LOG_WARNING, "SHADER: [ID %u] Compile error: %s", id, log);
     glDeleteShader(id);
     return 0;
@@ -70,7 +71,7 @@ GLuint CompileStage(GLenum stage, const char *source)
 GLuint BuildProgram(const char *vsCode, const char *fsCode)
 {
     GLuint vs = CompileStage(GL_VERTEX_SHADER, vsCode);
-    GLuint fs = (vs != 0)? CompileStage(GL_FRAGMENT_SHADER, fsCode) : 0;
+    GLuint fs = (vs != 0) ? CompileStage(GL_FRAGMENT_SHADER, fsCode) : 0;
     if ((vs == 0) || (fs == 0)) {
         if (vs != 0) glDeleteShader(vs);
         return 0;
@@ -121,7 +122,7 @@ void FillLocations(GLuint program, int *locs)
     locs[SHADER_LOC_MAP_NORMAL] = glGetUniformLocation(program, "texture2");
 }
 
-} // namespace
+}  // namespace
 
 unsigned BuildDefaultShader(int *locs)
 {
@@ -130,7 +131,7 @@ unsigned BuildDefaultShader(int *locs)
     return program;
 }
 
-} // namespace brasswick::platform
+}  // namespace brasswick::platform
 
 using namespace brasswick::platform;
 
@@ -148,7 +149,8 @@ Shader LoadShaderFromMemory(const char *vsCode, const char *fsCode)
     }
     if ((vsCode == nullptr) && (fsCode == nullptr)) return Shader{ rlGetShaderIdDefault(), rlGetShaderLocsDefault() };
 
-    shader.id = BuildProgram((vsCode != nullptr)? vsCode : kDefaultVertexShader, (fsCode != nullptr)? fsCode : kDefaultFragmentShader);
+    shader.id = BuildProgram((vsCode != nullptr) ? vsCode : kDefaultVertexShader,
+                             (fsCode != nullptr) ? fsCode : kDefaultFragmentShader);
     if (shader.id == 0) return shader;
     shader.locs = static_cast<int *>(std::calloc(RL_MAX_SHADER_LOCATIONS, sizeof(int)));
     FillLocations(shader.id, shader.locs);
@@ -157,14 +159,18 @@ Shader LoadShaderFromMemory(const char *vsCode, const char *fsCode)
 }
 
 // Program linked and location table present
-bool IsShaderValid(Shader shader) { return (shader.id > 0) && (shader.locs != nullptr); }
+bool IsShaderValid(Shader shader)
+{
+    return (shader.id > 0) && (shader.locs != nullptr);
+}
 
 // Location of a uniform, -1 when the program has none (or the compiler removed it)
 int GetShaderLocation(Shader shader, const char *uniformName)
 {
     if (!GpuReady() || (shader.id == 0) || (uniformName == nullptr)) return -1;
     int location = glGetUniformLocation(shader.id, uniformName);
-    if (location == -1) TraceLog(LOG_WARNING, "SHADER: [ID %u] Failed to find shader uniform: %s", shader.id, uniformName);
+    if (location == -1)
+        TraceLog(LOG_WARNING, "SHADER: [ID %u] Failed to find shader uniform: %s", shader.id, uniformName);
     return location;
 }
 
@@ -213,7 +219,13 @@ void UnloadShader(Shader shader)
 }
 
 // Draw the following primitives with a shader (an invalid one selects the default)
-void BeginShaderMode(Shader shader) { SetShader(shader.id, shader.locs); }
+void BeginShaderMode(Shader shader)
+{
+    SetShader(shader.id, shader.locs);
+}
 
 // Back to the default shader
-void EndShaderMode(void) { SetShader(0, nullptr); }
+void EndShaderMode(void)
+{
+    SetShader(0, nullptr);
+}

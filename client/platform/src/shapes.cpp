@@ -36,36 +36,36 @@ void PlainQuad(float x0, float y0, float x1, float y1, Color color)
 int CornerSegments(float radius, int segments)
 {
     if (segments >= 4) return segments;
-    float th = std::acos(2.0f*std::pow(1.0f - kSmoothCircleErrorRate/radius, 2.0f) - 1.0f);
-    int computed = static_cast<int>(std::ceil(2.0f*PI/th)/4.0f);
-    return (computed > 0)? computed : 4;
+    float th = std::acos(2.0f * std::pow(1.0f - kSmoothCircleErrorRate / radius, 2.0f) - 1.0f);
+    int computed = static_cast<int>(std::ceil(2.0f * PI / th) / 4.0f);
+    return (computed > 0) ? computed : 4;
 }
 
 // Ring section between two radii from startAngle over 90 degrees (0 inner radius = a fan)
 void Arc(Vector2 center, float inner, float outer, float startAngle, int segments, Color color)
 {
-    float step = 90.0f/segments;
+    float step = 90.0f / segments;
     rlSetTexture(0);
     rlBegin(RL_QUADS);
     rlColor4ub(color.r, color.g, color.b, color.a);
     for (int i = 0; i < segments; i++) {
-        float a0 = (startAngle + step*i)*DEG2RAD, a1 = (startAngle + step*(i + 1))*DEG2RAD;
+        float a0 = (startAngle + step * i) * DEG2RAD, a1 = (startAngle + step * (i + 1)) * DEG2RAD;
         float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
-        rlVertex2f(center.x + c0*inner, center.y + s0*inner);
-        rlVertex2f(center.x + c0*outer, center.y + s0*outer);
-        rlVertex2f(center.x + c1*outer, center.y + s1*outer);
-        rlVertex2f(center.x + c1*inner, center.y + s1*inner);
+        rlVertex2f(center.x + c0 * inner, center.y + s0 * inner);
+        rlVertex2f(center.x + c0 * outer, center.y + s0 * outer);
+        rlVertex2f(center.x + c1 * outer, center.y + s1 * outer);
+        rlVertex2f(center.x + c1 * inner, center.y + s1 * inner);
     }
     rlEnd();
 }
 
 float CornerRadius(Rectangle rec, float roundness)
 {
-    return std::min(rec.width, rec.height)*std::min(roundness, 1.0f)/2.0f;
+    return std::min(rec.width, rec.height) * std::min(roundness, 1.0f) / 2.0f;
 }
 
-} // namespace
-} // namespace brasswick::platform
+}  // namespace
+}  // namespace brasswick::platform
 
 using namespace brasswick::platform;
 
@@ -88,12 +88,14 @@ void DrawLineV(Vector2 startPos, Vector2 endPos, Color color)
 void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color color)
 {
     float dx = endPos.x - startPos.x, dy = endPos.y - startPos.y;
-    float length = std::sqrt(dx*dx + dy*dy);
+    float length = std::sqrt(dx * dx + dy * dy);
     if ((length <= 0.0f) || (thick <= 0.0f)) return;
-    float scale = thick/(2.0f*length);
-    float rx = -scale*dy, ry = scale*dx;
-    Vector2 strip[4] = { { startPos.x - rx, startPos.y - ry }, { startPos.x + rx, startPos.y + ry },
-                         { endPos.x - rx, endPos.y - ry }, { endPos.x + rx, endPos.y + ry } };
+    float scale = thick / (2.0f * length);
+    float rx = -scale * dy, ry = scale * dx;
+    Vector2 strip[4] = { { startPos.x - rx, startPos.y - ry },
+                         { startPos.x + rx, startPos.y + ry },
+                         { endPos.x - rx, endPos.y - ry },
+                         { endPos.x + rx, endPos.y + ry } };
     DrawTriangleStrip(strip, 4, color);
 }
 
@@ -118,24 +120,24 @@ void DrawCircleSector(Vector2 center, float radius, float startAngle, float endA
 {
     if (radius <= 0.0f) radius = 0.1f;
     if (endAngle < startAngle) std::swap(startAngle, endAngle);
-    int minSegments = static_cast<int>(std::ceil((endAngle - startAngle)/90.0f));
+    int minSegments = static_cast<int>(std::ceil((endAngle - startAngle) / 90.0f));
     if (segments < minSegments) {
-        float th = std::acos(2.0f*std::pow(1.0f - kSmoothCircleErrorRate/radius, 2.0f) - 1.0f);
-        segments = static_cast<int>((endAngle - startAngle)*std::ceil(2.0f*PI/th)/360.0f);
+        float th = std::acos(2.0f * std::pow(1.0f - kSmoothCircleErrorRate / radius, 2.0f) - 1.0f);
+        segments = static_cast<int>((endAngle - startAngle) * std::ceil(2.0f * PI / th) / 360.0f);
         if (segments <= 0) segments = minSegments;
     }
     if (segments <= 0) return;
-    rlCheckRenderBatchLimit(3*segments);
+    rlCheckRenderBatchLimit(3 * segments);
 
-    float step = (endAngle - startAngle)/segments;
+    float step = (endAngle - startAngle) / segments;
     rlSetTexture(0);
     rlBegin(RL_TRIANGLES);
     rlColor4ub(color.r, color.g, color.b, color.a);
     for (int i = 0; i < segments; i++) {
-        float a0 = (startAngle + step*i)*DEG2RAD, a1 = (startAngle + step*(i + 1))*DEG2RAD;
+        float a0 = (startAngle + step * i) * DEG2RAD, a1 = (startAngle + step * (i + 1)) * DEG2RAD;
         rlVertex2f(center.x, center.y);
-        rlVertex2f(center.x + std::cos(a1)*radius, center.y + std::sin(a1)*radius);
-        rlVertex2f(center.x + std::cos(a0)*radius, center.y + std::sin(a0)*radius);
+        rlVertex2f(center.x + std::cos(a1) * radius, center.y + std::sin(a1) * radius);
+        rlVertex2f(center.x + std::cos(a0) * radius, center.y + std::sin(a0) * radius);
     }
     rlEnd();
 }
@@ -147,7 +149,9 @@ void DrawCircleSector(Vector2 center, float radius, float startAngle, float endA
 // Draw a filled rectangle
 void DrawRectangle(int posX, int posY, int width, int height, Color color)
 {
-    DrawRectangleRec(Rectangle{ static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width), static_cast<float>(height) }, color);
+    DrawRectangleRec(Rectangle{ static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                                static_cast<float>(height) },
+                     color);
 }
 
 // Draw a filled rectangle
@@ -169,24 +173,28 @@ void DrawRectanglePro(Rectangle rec, Vector2 origin, float rotation, Color color
         DrawRectangleRec(Rectangle{ rec.x - origin.x, rec.y - origin.y, rec.width, rec.height }, color);
         return;
     }
-    float s = std::sin(rotation*DEG2RAD), c = std::cos(rotation*DEG2RAD);
+    float s = std::sin(rotation * DEG2RAD), c = std::cos(rotation * DEG2RAD);
     float left = -origin.x, top = -origin.y, right = left + rec.width, bottom = top + rec.height;
-    QuadCorners q{ { rec.x + left*c - top*s, rec.x + left*c - bottom*s, rec.x + right*c - bottom*s, rec.x + right*c - top*s },
-                   { rec.y + left*s + top*c, rec.y + left*s + bottom*c, rec.y + right*s + bottom*c, rec.y + right*s + top*c } };
+    QuadCorners q{ { rec.x + left * c - top * s, rec.x + left * c - bottom * s, rec.x + right * c - bottom * s,
+                     rec.x + right * c - top * s },
+                   { rec.y + left * s + top * c, rec.y + left * s + bottom * c, rec.y + right * s + bottom * c,
+                     rec.y + right * s + top * c } };
     PushQuad(0, q, kPlainUv, color);
 }
 
 // Draw a rectangle shading from top to bottom
 void DrawRectangleGradientV(int posX, int posY, int width, int height, Color top, Color bottom)
 {
-    DrawRectangleGradientEx(Rectangle{ static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width), static_cast<float>(height) },
+    DrawRectangleGradientEx(Rectangle{ static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                                       static_cast<float>(height) },
                             top, bottom, bottom, top);
 }
 
 // Draw a rectangle shading from left to right
 void DrawRectangleGradientH(int posX, int posY, int width, int height, Color left, Color right)
 {
-    DrawRectangleGradientEx(Rectangle{ static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width), static_cast<float>(height) },
+    DrawRectangleGradientEx(Rectangle{ static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                                       static_cast<float>(height) },
                             left, left, right, right);
 }
 
@@ -202,33 +210,38 @@ void DrawRectangleGradientEx(Rectangle rec, Color topLeft, Color bottomLeft, Col
 // Draw a one-pixel outline inside the rectangle
 void DrawRectangleLines(int posX, int posY, int width, int height, Color color)
 {
-    DrawRectangleLinesEx(Rectangle{ static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width), static_cast<float>(height) }, 1.0f, color);
+    DrawRectangleLinesEx(Rectangle{ static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                                    static_cast<float>(height) },
+                         1.0f, color);
 }
 
 // Draw an outline `lineThick` wide inside the rectangle (at most half its shorter side)
 void DrawRectangleLinesEx(Rectangle rec, float lineThick, Color color)
 {
-    if ((lineThick > rec.width) || (lineThick > rec.height)) lineThick = std::min(rec.width, rec.height)/2.0f;
+    if ((lineThick > rec.width) || (lineThick > rec.height)) lineThick = std::min(rec.width, rec.height) / 2.0f;
     float x1 = rec.x + rec.width, y1 = rec.y + rec.height;
-    PlainQuad(rec.x, rec.y, x1, rec.y + lineThick, color);                              // top
-    PlainQuad(rec.x, y1 - lineThick, x1, y1, color);                                    // bottom
-    PlainQuad(rec.x, rec.y + lineThick, rec.x + lineThick, y1 - lineThick, color);      // left
-    PlainQuad(x1 - lineThick, rec.y + lineThick, x1, y1 - lineThick, color);            // right
+    PlainQuad(rec.x, rec.y, x1, rec.y + lineThick, color);                          // top
+    PlainQuad(rec.x, y1 - lineThick, x1, y1, color);                                // bottom
+    PlainQuad(rec.x, rec.y + lineThick, rec.x + lineThick, y1 - lineThick, color);  // left
+    PlainQuad(x1 - lineThick, rec.y + lineThick, x1, y1 - lineThick, color);        // right
 }
 
 // Draw a filled rectangle with rounded corners
 void DrawRectangleRounded(Rectangle rec, float roundness, int segments, Color color)
 {
-    if (roundness <= 0.0f) { DrawRectangleRec(rec, color); return; }
+    if (roundness <= 0.0f) {
+        DrawRectangleRec(rec, color);
+        return;
+    }
     float r = CornerRadius(rec, roundness);
     if (r <= 0.0f) return;
     segments = CornerSegments(r, segments);
-    rlCheckRenderBatchLimit(4*(4*segments + 3));
+    rlCheckRenderBatchLimit(4 * (4 * segments + 3));
 
     float x0 = rec.x, y0 = rec.y, x1 = rec.x + rec.width, y1 = rec.y + rec.height;
-    PlainQuad(x0 + r, y0, x1 - r, y1, color);               // centre column, full height
-    PlainQuad(x0, y0 + r, x0 + r, y1 - r, color);           // left side
-    PlainQuad(x1 - r, y0 + r, x1, y1 - r, color);           // right side
+    PlainQuad(x0 + r, y0, x1 - r, y1, color);      // centre column, full height
+    PlainQuad(x0, y0 + r, x0 + r, y1 - r, color);  // left side
+    PlainQuad(x1 - r, y0 + r, x1, y1 - r, color);  // right side
     Arc(Vector2{ x0 + r, y0 + r }, 0.0f, r, 180.0f, segments, color);
     Arc(Vector2{ x1 - r, y0 + r }, 0.0f, r, 270.0f, segments, color);
     Arc(Vector2{ x1 - r, y1 - r }, 0.0f, r, 0.0f, segments, color);
@@ -246,19 +259,21 @@ void DrawRectangleRoundedLinesEx(Rectangle rec, float roundness, int segments, f
 {
     lineThick = std::max(lineThick, 0.0f);
     if (roundness <= 0.0f) {
-        DrawRectangleLinesEx(Rectangle{ rec.x - lineThick, rec.y - lineThick, rec.width + 2*lineThick, rec.height + 2*lineThick }, lineThick, color);
+        DrawRectangleLinesEx(
+            Rectangle{ rec.x - lineThick, rec.y - lineThick, rec.width + 2 * lineThick, rec.height + 2 * lineThick },
+            lineThick, color);
         return;
     }
     float r = CornerRadius(rec, roundness);
     if (r <= 0.0f) return;
     segments = CornerSegments(r, segments);
-    rlCheckRenderBatchLimit(4*(4*segments + 4));
+    rlCheckRenderBatchLimit(4 * (4 * segments + 4));
 
     float t = lineThick, x0 = rec.x, y0 = rec.y, x1 = rec.x + rec.width, y1 = rec.y + rec.height;
-    PlainQuad(x0 + r, y0 - t, x1 - r, y0, color);           // top edge
-    PlainQuad(x0 + r, y1, x1 - r, y1 + t, color);           // bottom edge
-    PlainQuad(x0 - t, y0 + r, x0, y1 - r, color);           // left edge
-    PlainQuad(x1, y0 + r, x1 + t, y1 - r, color);           // right edge
+    PlainQuad(x0 + r, y0 - t, x1 - r, y0, color);  // top edge
+    PlainQuad(x0 + r, y1, x1 - r, y1 + t, color);  // bottom edge
+    PlainQuad(x0 - t, y0 + r, x0, y1 - r, color);  // left edge
+    PlainQuad(x1, y0 + r, x1 + t, y1 - r, color);  // right edge
     Arc(Vector2{ x0 + r, y0 + r }, r, r + t, 180.0f, segments, color);
     Arc(Vector2{ x1 - r, y0 + r }, r, r + t, 270.0f, segments, color);
     Arc(Vector2{ x1 - r, y1 - r }, r, r + t, 0.0f, segments, color);
@@ -285,7 +300,7 @@ void DrawTriangle(Vector2 v1, Vector2 v2, Vector2 v3, Color color)
 void DrawTriangleStrip(const Vector2 *points, int pointCount, Color color)
 {
     if ((points == nullptr) || (pointCount < 3)) return;
-    rlCheckRenderBatchLimit(3*(pointCount - 2));
+    rlCheckRenderBatchLimit(3 * (pointCount - 2));
     rlSetTexture(0);
     rlBegin(RL_TRIANGLES);
     rlColor4ub(color.r, color.g, color.b, color.a);

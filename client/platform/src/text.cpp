@@ -42,23 +42,24 @@ namespace brasswick::platform {
 //----------------------------------------------------------------------------------
 namespace {
 
-constexpr int kDefaultGlyphCount = 95;          // code points 32..126 when none are given
-constexpr int kGlyphPadding = 4;                // atlas space around each glyph
-constexpr int kBitmapAlphaThreshold = 80;       // FONT_BITMAP: coverage above this is ink
+constexpr int kDefaultGlyphCount = 95;     // code points 32..126 when none are given
+constexpr int kGlyphPadding = 4;           // atlas space around each glyph
+constexpr int kBitmapAlphaThreshold = 80;  // FONT_BITMAP: coverage above this is ink
 constexpr int kSdfPadding = 4;
 constexpr unsigned char kSdfOnEdgeValue = 128;
 constexpr float kSdfPixelDistScale = 64.0f;
-constexpr int kDirectLookupLimit = 0x3000;      // code points below this are found by table
+constexpr int kDirectLookupLimit = 0x3000;  // code points below this are found by table
 
 int gTextLineSpacing = 2;
 
 // Code point -> glyph index, built once per glyph array
-struct GlyphTable {
+struct GlyphTable
+{
     int glyphCount = 0;
-    int firstValue = 0, lastValue = 0;          // recognise a different array at a reused address
-    int fallback = 0;                           // index of '?', else 0
-    bool complete = true;                       // every glyph value is in `index`
-    std::vector<int> index;                     // -1 = no glyph
+    int firstValue = 0, lastValue = 0;  // recognise a different array at a reused address
+    int fallback = 0;                   // index of '?', else 0
+    bool complete = true;               // every glyph value is in `index`
+    std::vector<int> index;             // -1 = no glyph
 };
 
 std::mutex gTablesMutex;
@@ -76,14 +77,18 @@ std::shared_ptr<const GlyphTable> BuildTable(const GlyphInfo *glyphs, int count)
     int highest = -1;
     for (int i = 0; i < count; i++) {
         if (glyphs[i].value == '?') table->fallback = i;
-        if (glyphs[i].value >= kDirectLookupLimit) table->complete = false;
-        else highest = std::max(highest, glyphs[i].value);
+        if (glyphs[i].value >= kDirectLookupLimit)
+            table->complete = false;
+        else
+            highest = std::max(highest, glyphs[i].value);
     }
     table->index.assign(highest + 1, -1);
     for (int i = 0; i < count; i++) {
         int value = glyphs[i].value;
-        if ((value >= 0) && (value <= highest) && (table->index[value] < 0)) table->index[value] = i;
-        else if (value < 0) table->complete = false;
+        if ((value >= 0) && (value <= highest) && (table->index[value] < 0))
+            table->index[value] = i;
+        else if (value < 0)
+            table->complete = false;
     }
     return table;
 }
@@ -93,7 +98,8 @@ std::shared_ptr<const GlyphTable> TableFor(const Font &font)
     std::lock_guard<std::mutex> lock(gTablesMutex);
     auto &slot = gTables[font.glyphs];
     if ((slot == nullptr) || (slot->glyphCount != font.glyphCount) || (slot->firstValue != font.glyphs[0].value) ||
-        (slot->lastValue != font.glyphs[font.glyphCount - 1].value)) slot = BuildTable(font.glyphs, font.glyphCount);
+        (slot->lastValue != font.glyphs[font.glyphCount - 1].value))
+        slot = BuildTable(font.glyphs, font.glyphCount);
     return slot;
 }
 
@@ -110,20 +116,22 @@ inline int LookupGlyph(const GlyphTable &table, const Font &font, int codepoint)
         int i = table.index[codepoint];
         if ((i >= 0) && (font.glyphs[i].value == codepoint)) return i;
         if ((i < 0) && table.complete) return table.fallback;
-    }
-    else if (table.complete) return table.fallback;
+    } else if (table.complete)
+        return table.fallback;
     return LinearGlyphIndex(font, codepoint, table.fallback);
 }
 
 // Rasterise one glyph into a malloc'ed 8-bit image (nullptr when it has no outline)
-unsigned char *RasteriseGlyph(const stbtt_fontinfo &info, int glyph, float scale, int type, int &w, int &h, int &ox, int &oy)
+unsigned char *RasteriseGlyph(const stbtt_fontinfo &info, int glyph, float scale, int type, int &w, int &h, int &ox,
+                              int &oy)
 {
     w = h = ox = oy = 0;
     if (type == FONT_SDF) {
-        unsigned char *sdf = stbtt_GetGlyphSDF(&info, scale, glyph, kSdfPadding, kSdfOnEdgeValue, kSdfPixelDistScale, &w, &h, &ox, &oy);
+        unsigned char *sdf =
+            stbtt_GetGlyphSDF(&info, scale, glyph, kSdfPadding, kSdfOnEdgeValue, kSdfPixelDistScale, &w, &h, &ox, &oy);
         if (sdf == nullptr) return nullptr;
-        unsigned char *copy = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(w)*h));
-        if (copy != nullptr) std::memcpy(copy, sdf, static_cast<size_t>(w)*h);
+        unsigned char *copy = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(w) * h));
+        if (copy != nullptr) std::memcpy(copy, sdf, static_cast<size_t>(w) * h);
         stbtt_FreeSDF(sdf, nullptr);
         return copy;
     }
@@ -133,15 +141,21 @@ unsigned char *RasteriseGlyph(const stbtt_fontinfo &info, int glyph, float scale
     h = y1 - y0;
     ox = x0;
     oy = y0;
-    if ((w <= 0) || (h <= 0)) { w = h = 0; return nullptr; }
-    unsigned char *pixels = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(w)*h));
-    if (pixels == nullptr) { w = h = 0; return nullptr; }
+    if ((w <= 0) || (h <= 0)) {
+        w = h = 0;
+        return nullptr;
+    }
+    unsigned char *pixels = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(w) * h));
+    if (pixels == nullptr) {
+        w = h = 0;
+        return nullptr;
+    }
     stbtt_vertex *outline = nullptr;
     int vertexCount = stbtt_GetGlyphShape(&info, glyph, &outline);
     RasteriseOutline(outline, vertexCount, scale, x0, y0, w, h, pixels);
     stbtt_FreeShape(&info, outline);
     if (type == FONT_BITMAP)
-        for (int i = 0; i < w*h; i++) pixels[i] = (pixels[i] > kBitmapAlphaThreshold)? 255 : 0;
+        for (int i = 0; i < w * h; i++) pixels[i] = (pixels[i] > kBitmapAlphaThreshold) ? 255 : 0;
     return pixels;
 }
 
@@ -156,68 +170,78 @@ Image PackGlyphs(const GlyphInfo *glyphs, int count, int padding, Rectangle *rec
     std::vector<int> order(count);
     for (int i = 0; i < count; i++) {
         const Image &g = glyphs[i].image;
-        area += static_cast<double>(g.width + 2*padding)*(g.height + 2*padding);
+        area += static_cast<double>(g.width + 2 * padding) * (g.height + 2 * padding);
         widest = std::max(widest, g.width);
         order[i] = i;
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return glyphs[a].image.height > glyphs[b].image.height; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return glyphs[a].image.height > glyphs[b].image.height; });
     int width = 1;
-    while ((width < std::sqrt(area)) || (width < widest + 2*padding)) width *= 2;
+    while ((width < std::sqrt(area)) || (width < widest + 2 * padding)) width *= 2;
 
     int x = padding, y = padding, shelfHeight = 0;
     for (int i : order) {
         const Image &glyph = glyphs[i].image;
         if ((x + glyph.width + padding > width) && (x > padding)) {
-            y += shelfHeight + 2*padding;
+            y += shelfHeight + 2 * padding;
             x = padding;
             shelfHeight = 0;
         }
-        recs[i] = Rectangle{ static_cast<float>(x), static_cast<float>(y), static_cast<float>(glyph.width), static_cast<float>(glyph.height) };
+        recs[i] = Rectangle{ static_cast<float>(x), static_cast<float>(y), static_cast<float>(glyph.width),
+                             static_cast<float>(glyph.height) };
         shelfHeight = std::max(shelfHeight, glyph.height);
-        x += glyph.width + 2*padding;
+        x += glyph.width + 2 * padding;
     }
     const int height = y + shelfHeight + padding;
-    const size_t pixelCount = static_cast<size_t>(width)*height;
+    const size_t pixelCount = static_cast<size_t>(width) * height;
 
-    const int bytesPerPixel = greyAlpha? 2 : 1;
-    unsigned char *pixels = static_cast<unsigned char *>(greyAlpha? std::malloc(pixelCount*2) : std::calloc(pixelCount, 1));
+    const int bytesPerPixel = greyAlpha ? 2 : 1;
+    unsigned char *pixels =
+        static_cast<unsigned char *>(greyAlpha ? std::malloc(pixelCount * 2) : std::calloc(pixelCount, 1));
     if (pixels == nullptr) return Image{};
     // Grey+alpha pixels are written as 16-bit words: grey in the low byte on little-endian
     // machines, in the high byte otherwise, so memory holds grey then alpha either way
     const bool little = std::endian::native == std::endian::little;
-    const int greyShift = little? 0 : 8, alphaShift = little? 8 : 0;
-    if (greyAlpha) std::fill_n(reinterpret_cast<std::uint16_t *>(pixels), pixelCount, static_cast<std::uint16_t>(255u << greyShift));
+    const int greyShift = little ? 0 : 8, alphaShift = little ? 8 : 0;
+    if (greyAlpha)
+        std::fill_n(reinterpret_cast<std::uint16_t *>(pixels), pixelCount,
+                    static_cast<std::uint16_t>(255u << greyShift));
     for (int i = 0; i < count; i++) {
         const Image &glyph = glyphs[i].image;
         if ((glyph.data == nullptr) || (glyph.format != PIXELFORMAT_UNCOMPRESSED_GRAYSCALE)) continue;
         const unsigned char *src = static_cast<const unsigned char *>(glyph.data);
         for (int row = 0; row < glyph.height; row++) {
-            unsigned char *dst = pixels + ((static_cast<size_t>(recs[i].y) + row)*width + static_cast<size_t>(recs[i].x))*bytesPerPixel;
-            const unsigned char *line = src + static_cast<size_t>(row)*glyph.width;
+            unsigned char *dst =
+                pixels +
+                ((static_cast<size_t>(recs[i].y) + row) * width + static_cast<size_t>(recs[i].x)) * bytesPerPixel;
+            const unsigned char *line = src + static_cast<size_t>(row) * glyph.width;
             if (!greyAlpha) {
                 std::memcpy(dst, line, glyph.width);
                 continue;
             }
             std::uint16_t *words = reinterpret_cast<std::uint16_t *>(dst);
             for (int col = 0; col < glyph.width; col++)
-                words[col] = static_cast<std::uint16_t>((255u << greyShift) | (static_cast<unsigned>(line[col]) << alphaShift));
+                words[col] =
+                    static_cast<std::uint16_t>((255u << greyShift) | (static_cast<unsigned>(line[col]) << alphaShift));
         }
     }
-    return Image{ pixels, width, height, 1, greyAlpha? PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA : PIXELFORMAT_UNCOMPRESSED_GRAYSCALE };
+    return Image{ pixels, width, height, 1,
+                  greyAlpha ? PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA : PIXELFORMAT_UNCOMPRESSED_GRAYSCALE };
 }
 
 // One glyph quad at `position` (top of the line), glyph index already resolved
-inline void PushGlyph(const Font &font, int index, float x, float y, float scale, float invWidth, float invHeight, Color tint)
+inline void PushGlyph(const Font &font, int index, float x, float y, float scale, float invWidth, float invHeight,
+                      Color tint)
 {
     const Rectangle &rec = font.recs[index];
     const GlyphInfo &glyph = font.glyphs[index];
     const float pad = static_cast<float>(font.glyphPadding);
-    float left = x + (glyph.offsetX - pad)*scale;
-    float top = y + (glyph.offsetY - pad)*scale;
-    float right = left + (rec.width + 2.0f*pad)*scale;
-    float bottom = top + (rec.height + 2.0f*pad)*scale;
-    float u0 = (rec.x - pad)*invWidth, u1 = (rec.x + rec.width + pad)*invWidth;
-    float v0 = (rec.y - pad)*invHeight, v1 = (rec.y + rec.height + pad)*invHeight;
+    float left = x + (glyph.offsetX - pad) * scale;
+    float top = y + (glyph.offsetY - pad) * scale;
+    float right = left + (rec.width + 2.0f * pad) * scale;
+    float bottom = top + (rec.height + 2.0f * pad) * scale;
+    float u0 = (rec.x - pad) * invWidth, u1 = (rec.x + rec.width + pad) * invWidth;
+    float v0 = (rec.y - pad) * invHeight, v1 = (rec.y + rec.height + pad) * invHeight;
     PushQuad(font.texture.id, QuadCorners{ { left, left, right, right }, { top, bottom, bottom, top } },
              QuadUv{ { u0, u0, u1, u1 }, { v0, v1, v1, v0 } }, tint);
 }
@@ -227,7 +251,7 @@ bool UsableFont(const Font &font)
     return (font.glyphs != nullptr) && (font.recs != nullptr) && (font.glyphCount > 0) && (font.baseSize > 0);
 }
 
-} // namespace
+}  // namespace
 
 void ForgetGlyphLookup(const GlyphInfo *glyphs)
 {
@@ -235,7 +259,7 @@ void ForgetGlyphLookup(const GlyphInfo *glyphs)
     gTables.erase(glyphs);
 }
 
-} // namespace brasswick::platform
+}  // namespace brasswick::platform
 
 using namespace brasswick::platform;
 
@@ -244,7 +268,8 @@ using namespace brasswick::platform;
 //----------------------------------------------------------------------------------
 
 // Rasterise one glyph per code point (32..126 when codepoints is NULL); CPU only, thread-safe
-GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSize, int *codepoints, int codepointCount, int type)
+GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSize, int *codepoints, int codepointCount,
+                        int type)
 {
     if ((fileData == nullptr) || (dataSize < 12) || (fontSize < 0)) return nullptr;
     stbtt_fontinfo info;
@@ -256,18 +281,18 @@ GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSiz
     const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(fontSize));
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-    const int baseline = static_cast<int>(ascent*scale);
+    const int baseline = static_cast<int>(ascent * scale);
 
-    const int count = (codepointCount > 0)? codepointCount : kDefaultGlyphCount;
+    const int count = (codepointCount > 0) ? codepointCount : kDefaultGlyphCount;
     GlyphInfo *glyphs = static_cast<GlyphInfo *>(std::calloc(count, sizeof(GlyphInfo)));
     if (glyphs == nullptr) return nullptr;
 
     for (int i = 0; i < count; i++) {
         GlyphInfo &g = glyphs[i];
-        g.value = (codepoints != nullptr)? codepoints[i] : 32 + i;
+        g.value = (codepoints != nullptr) ? codepoints[i] : 32 + i;
         g.image = Image{ nullptr, 0, 0, 1, PIXELFORMAT_UNCOMPRESSED_GRAYSCALE };
         int glyph = stbtt_FindGlyphIndex(&info, g.value);
-        if (glyph <= 0) continue;       // not in the font: an empty glyph keeps its place
+        if (glyph <= 0) continue;  // not in the font: an empty glyph keeps its place
 
         int w, h;
         g.image.data = RasteriseGlyph(info, glyph, scale, type, w, h, g.offsetX, g.offsetY);
@@ -276,15 +301,16 @@ GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSiz
         g.offsetY += baseline;
         int advance = 0;
         stbtt_GetGlyphHMetrics(&info, glyph, &advance, nullptr);
-        g.advanceX = static_cast<int>(advance*scale);
-        if (h > fontSize) TraceLog(LOG_DEBUG, "FONT: Character [0x%08x] size is bigger than expected font size", g.value);
+        g.advanceX = static_cast<int>(advance * scale);
+        if (h > fontSize)
+            TraceLog(LOG_DEBUG, "FONT: Character [0x%08x] size is bigger than expected font size", g.value);
 
         if (g.value == ' ') {
             // Blank image as wide as the advance: the atlas keeps room for it
             std::free(g.image.data);
             g.image.width = g.advanceX;
             g.image.height = fontSize;
-            g.image.data = std::calloc(static_cast<size_t>(std::max(g.advanceX, 0))*fontSize + 1, 1);
+            g.image.data = std::calloc(static_cast<size_t>(std::max(g.advanceX, 0)) * fontSize + 1, 1);
         }
     }
     return glyphs;
@@ -293,7 +319,8 @@ GlyphInfo *LoadFontData(const unsigned char *fileData, int dataSize, int fontSiz
 // Pack glyphs into a grey+alpha atlas (grey 255, alpha = coverage); recs are malloc'ed into
 // *glyphRecs. CPU only, thread-safe. Shelves are packed; fontSize and packMethod are accepted
 // for raylib's signature and not needed.
-Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyphCount, int fontSize, int padding, int packMethod)
+Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyphCount, int fontSize, int padding,
+                        int packMethod)
 {
     (void)fontSize;
     (void)packMethod;
@@ -314,7 +341,8 @@ Image GenImageFontAtlas(const GlyphInfo *glyphs, Rectangle **glyphRecs, int glyp
 
 // Bake a TrueType/OpenType font: glyphCount is the number of code points asked for, each
 // glyph is padded by 4 pixels in the atlas. A zeroed Font when the data cannot be read.
-Font LoadFontFromMemory(const char *fileType, const unsigned char *fileData, int dataSize, int fontSize, int *codepoints, int codepointCount)
+Font LoadFontFromMemory(const char *fileType, const unsigned char *fileData, int dataSize, int fontSize,
+                        int *codepoints, int codepointCount)
 {
     Font font{};
     if ((fileType == nullptr) || ((strcasecmp(fileType, ".ttf") != 0) && (strcasecmp(fileType, ".otf") != 0))) {
@@ -322,7 +350,7 @@ Font LoadFontFromMemory(const char *fileType, const unsigned char *fileData, int
         return font;
     }
     font.baseSize = fontSize;
-    font.glyphCount = (codepointCount > 0)? codepointCount : kDefaultGlyphCount;
+    font.glyphCount = (codepointCount > 0) ? codepointCount : kDefaultGlyphCount;
     font.glyphs = LoadFontData(fileData, dataSize, fontSize, codepoints, font.glyphCount, FONT_DEFAULT);
     if (font.glyphs == nullptr) {
         TraceLog(LOG_WARNING, "FONT: Failed to load font data");
@@ -330,14 +358,16 @@ Font LoadFontFromMemory(const char *fileType, const unsigned char *fileData, int
     }
     font.glyphPadding = kGlyphPadding;
     font.recs = static_cast<Rectangle *>(std::calloc(font.glyphCount, sizeof(Rectangle)));
-    Image atlas = (font.recs != nullptr)? PackGlyphs(font.glyphs, font.glyphCount, kGlyphPadding, font.recs, false) : Image{};
+    Image atlas =
+        (font.recs != nullptr) ? PackGlyphs(font.glyphs, font.glyphCount, kGlyphPadding, font.recs, false) : Image{};
     if (atlas.data == nullptr) {
         UnloadFont(font);
         return Font{};
     }
     if (GpuReady()) {
         // One channel uploaded, sampled as (1, 1, 1, coverage): what the grey+alpha atlas gives
-        font.texture.id = UploadTexture(atlas.data, atlas.width, atlas.height, PIXELFORMAT_UNCOMPRESSED_GRAYSCALE, 1, true);
+        font.texture.id =
+            UploadTexture(atlas.data, atlas.width, atlas.height, PIXELFORMAT_UNCOMPRESSED_GRAYSCALE, 1, true);
         font.texture.width = atlas.width;
         font.texture.height = atlas.height;
         font.texture.mipmaps = 1;
@@ -351,7 +381,8 @@ Font LoadFontFromMemory(const char *fileType, const unsigned char *fileData, int
 // Font has glyphs, rectangles and an atlas
 bool IsFontValid(Font font)
 {
-    return (font.baseSize > 0) && (font.glyphCount > 0) && (font.recs != nullptr) && (font.glyphs != nullptr) && (font.texture.id > 0);
+    return (font.baseSize > 0) && (font.glyphCount > 0) && (font.recs != nullptr) && (font.glyphs != nullptr) &&
+           (font.texture.id > 0);
 }
 
 // Free glyph images and the glyph array of LoadFontData
@@ -376,7 +407,10 @@ void UnloadFont(Font font)
 //----------------------------------------------------------------------------------
 
 // Extra pixels between lines of text
-void SetTextLineSpacing(int spacing) { gTextLineSpacing = spacing; }
+void SetTextLineSpacing(int spacing)
+{
+    gTextLineSpacing = spacing;
+}
 
 // Decode one UTF-8 code point; malformed input gives '?' and a size of 1
 int GetCodepointNext(const char *text, int *codepointSize)
@@ -384,14 +418,19 @@ int GetCodepointNext(const char *text, int *codepointSize)
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     int size = 1, codepoint = '?';
     auto continuation = [&](int i) { return (p[i] & 0xC0) == 0x80; };
-    if (p[0] < 0x80) codepoint = p[0];
+    if (p[0] < 0x80)
+        codepoint = p[0];
     else if ((p[0] & 0xE0) == 0xC0) {
-        if (continuation(1)) { codepoint = ((p[0] & 0x1F) << 6) | (p[1] & 0x3F); size = 2; }
-    }
-    else if ((p[0] & 0xF0) == 0xE0) {
-        if (continuation(1) && continuation(2)) { codepoint = ((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F); size = 3; }
-    }
-    else if ((p[0] & 0xF8) == 0xF0) {
+        if (continuation(1)) {
+            codepoint = ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+            size = 2;
+        }
+    } else if ((p[0] & 0xF0) == 0xE0) {
+        if (continuation(1) && continuation(2)) {
+            codepoint = ((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            size = 3;
+        }
+    } else if ((p[0] & 0xF8) == 0xF0) {
         if (continuation(1) && continuation(2) && continuation(3)) {
             codepoint = ((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
             size = 4;
@@ -412,7 +451,8 @@ int GetGlyphIndex(Font font, int codepoint)
 // longest line; one fontSize of height plus fontSize + line spacing per line feed
 Vector2 MeasureTextEx(Font font, const char *text, float fontSize, float spacing)
 {
-    if ((GpuReady() && (font.texture.id == 0)) || (text == nullptr) || (text[0] == '\0') || !UsableFont(font)) return Vector2{ 0.0f, 0.0f };
+    if ((GpuReady() && (font.texture.id == 0)) || (text == nullptr) || (text[0] == '\0') || !UsableFont(font))
+        return Vector2{ 0.0f, 0.0f };
     auto table = TableFor(font);
 
     float lineWidth = 0.0f, widest = 0.0f, height = fontSize;
@@ -424,9 +464,9 @@ Vector2 MeasureTextEx(Font font, const char *text, float fontSize, float spacing
         lineCount++;
         if (codepoint != '\n') {
             int i = LookupGlyph(*table, font, codepoint);
-            lineWidth += (font.glyphs[i].advanceX > 0)? static_cast<float>(font.glyphs[i].advanceX) : font.recs[i].width + font.glyphs[i].offsetX;
-        }
-        else {
+            lineWidth += (font.glyphs[i].advanceX > 0) ? static_cast<float>(font.glyphs[i].advanceX)
+                                                       : font.recs[i].width + font.glyphs[i].offsetX;
+        } else {
             widest = std::max(widest, lineWidth);
             lineWidth = 0.0f;
             lineCount = 0;
@@ -435,7 +475,7 @@ Vector2 MeasureTextEx(Font font, const char *text, float fontSize, float spacing
         longest = std::max(longest, lineCount);
     }
     widest = std::max(widest, lineWidth);
-    return Vector2{ widest*(fontSize/font.baseSize) + static_cast<float>(longest - 1)*spacing, height };
+    return Vector2{ widest * (fontSize / font.baseSize) + static_cast<float>(longest - 1) * spacing, height };
 }
 
 // Draw UTF-8 text with its top-left corner at position
@@ -443,8 +483,8 @@ void DrawTextEx(Font font, const char *text, Vector2 position, float fontSize, f
 {
     if ((text == nullptr) || (font.texture.id == 0) || !UsableFont(font)) return;
     auto table = TableFor(font);
-    const float scale = fontSize/font.baseSize;
-    const float invWidth = 1.0f/font.texture.width, invHeight = 1.0f/font.texture.height;
+    const float scale = fontSize / font.baseSize;
+    const float invWidth = 1.0f / font.texture.width, invHeight = 1.0f / font.texture.height;
 
     float offsetX = 0.0f, offsetY = 0.0f;
     for (const char *p = text; *p != '\0';) {
@@ -459,12 +499,14 @@ void DrawTextEx(Font font, const char *text, Vector2 position, float fontSize, f
         int i = LookupGlyph(*table, font, codepoint);
         if ((codepoint != ' ') && (codepoint != '\t'))
             PushGlyph(font, i, position.x + offsetX, position.y + offsetY, scale, invWidth, invHeight, tint);
-        offsetX += ((font.glyphs[i].advanceX == 0)? font.recs[i].width*scale : font.glyphs[i].advanceX*scale) + spacing;
+        offsetX +=
+            ((font.glyphs[i].advanceX == 0) ? font.recs[i].width * scale : font.glyphs[i].advanceX * scale) + spacing;
     }
 }
 
 // Draw text rotated by degrees about position, where the text's point `origin` lands
-void DrawTextPro(Font font, const char *text, Vector2 position, Vector2 origin, float rotation, float fontSize, float spacing, Color tint)
+void DrawTextPro(Font font, const char *text, Vector2 position, Vector2 origin, float rotation, float fontSize,
+                 float spacing, Color tint)
 {
     rlPushMatrix();
     rlTranslatef(position.x, position.y, 0.0f);
@@ -479,5 +521,6 @@ void DrawTextCodepoint(Font font, int codepoint, Vector2 position, float fontSiz
 {
     if ((font.texture.id == 0) || !UsableFont(font)) return;
     int i = GetGlyphIndex(font, codepoint);
-    PushGlyph(font, i, position.x, position.y, fontSize/font.baseSize, 1.0f/font.texture.width, 1.0f/font.texture.height, tint);
+    PushGlyph(font, i, position.x, position.y, fontSize / font.baseSize, 1.0f / font.texture.width,
+              1.0f / font.texture.height, tint);
 }

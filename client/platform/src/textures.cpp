@@ -28,13 +28,14 @@ namespace {
 //----------------------------------------------------------------------------------
 // Module functions
 //----------------------------------------------------------------------------------
-struct GlFormat {
+struct GlFormat
+{
     GLint internal;
     GLenum format;
     GLenum type;
     int bytesPerPixel;
-    bool grey;          // swizzle red to rgb
-    bool greyAlpha;     // swizzle green to alpha
+    bool grey;       // swizzle red to rgb
+    bool greyAlpha;  // swizzle green to alpha
 };
 
 bool ToGlFormat(int pixelFormat, GlFormat &out)
@@ -43,10 +44,14 @@ bool ToGlFormat(int pixelFormat, GlFormat &out)
         case PIXELFORMAT_UNCOMPRESSED_GRAYSCALE: out = { GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, true, false }; return true;
         case PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA: out = { GL_RG8, GL_RG, GL_UNSIGNED_BYTE, 2, true, true }; return true;
         case PIXELFORMAT_UNCOMPRESSED_R8G8B8: out = { GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 3, false, false }; return true;
-        case PIXELFORMAT_UNCOMPRESSED_R8G8B8A8: out = { GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false, false }; return true;
+        case PIXELFORMAT_UNCOMPRESSED_R8G8B8A8:
+            out = { GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false, false };
+            return true;
         case PIXELFORMAT_UNCOMPRESSED_R32: out = { GL_R32F, GL_RED, GL_FLOAT, 4, true, false }; return true;
         case PIXELFORMAT_UNCOMPRESSED_R32G32B32: out = { GL_RGB32F, GL_RGB, GL_FLOAT, 12, false, false }; return true;
-        case PIXELFORMAT_UNCOMPRESSED_R32G32B32A32: out = { GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false, false }; return true;
+        case PIXELFORMAT_UNCOMPRESSED_R32G32B32A32:
+            out = { GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false, false };
+            return true;
         default: return false;
     }
 }
@@ -54,7 +59,7 @@ bool ToGlFormat(int pixelFormat, GlFormat &out)
 int BytesPerPixel(int pixelFormat)
 {
     GlFormat f;
-    return ToGlFormat(pixelFormat, f)? f.bytesPerPixel : 0;
+    return ToGlFormat(pixelFormat, f) ? f.bytesPerPixel : 0;
 }
 
 bool SupportedImageType(const char *fileType)
@@ -82,7 +87,7 @@ void SetFilters(unsigned id, GLint minFilter, GLint magFilter)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-} // namespace
+}  // namespace
 
 // Upload pixels as a 2D texture; shared by LoadTextureFromImage and the font atlas
 unsigned UploadTexture(const void *data, int width, int height, int pixelFormat, int mipmaps, bool alphaOnly)
@@ -104,19 +109,18 @@ unsigned UploadTexture(const void *data, int width, int height, int pixelFormat,
         glTexImage2D(GL_TEXTURE_2D, i, f.internal, w, h, 0, f.format, f.type, nullptr);
         if (level != nullptr) {
             glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, w, h, f.format, f.type, level);
-            level += static_cast<size_t>(w)*h*f.bytesPerPixel;
+            level += static_cast<size_t>(w) * h * f.bytesPerPixel;
         }
-        w = std::max(w/2, 1);
-        h = std::max(h/2, 1);
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(mipmaps, 1) - 1);
 
     if (alphaOnly) {
         const GLint swizzle[4] = { GL_ONE, GL_ONE, GL_ONE, GL_RED };
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    }
-    else if (f.grey) {
-        const GLint swizzle[4] = { GL_RED, GL_RED, GL_RED, f.greyAlpha? GL_GREEN : GL_ONE };
+    } else if (f.grey) {
+        const GLint swizzle[4] = { GL_RED, GL_RED, GL_RED, f.greyAlpha ? GL_GREEN : GL_ONE };
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
     SetDefaultSampling();
@@ -124,7 +128,7 @@ unsigned UploadTexture(const void *data, int width, int height, int pixelFormat,
     return id;
 }
 
-} // namespace brasswick::platform
+}  // namespace brasswick::platform
 
 using namespace brasswick::platform;
 
@@ -167,9 +171,9 @@ Image LoadImageFromScreen(void)
     if (!GpuReady()) return image;
     rlDrawRenderBatchActive();
     int width = CurrentTargetWidth(), height = CurrentTargetHeight();
-    size_t rowBytes = static_cast<size_t>(width)*4;
-    unsigned char *bottomUp = static_cast<unsigned char *>(std::malloc(rowBytes*height));
-    unsigned char *topDown = static_cast<unsigned char *>(std::malloc(rowBytes*height));
+    size_t rowBytes = static_cast<size_t>(width) * 4;
+    unsigned char *bottomUp = static_cast<unsigned char *>(std::malloc(rowBytes * height));
+    unsigned char *topDown = static_cast<unsigned char *>(std::malloc(rowBytes * height));
     if ((bottomUp == nullptr) || (topDown == nullptr)) {
         std::free(bottomUp);
         std::free(topDown);
@@ -178,9 +182,9 @@ Image LoadImageFromScreen(void)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp);
     for (int y = 0; y < height; y++) {
-        unsigned char *row = topDown + (height - 1 - y)*rowBytes;
-        std::memcpy(row, bottomUp + y*rowBytes, rowBytes);
-        for (int x = 0; x < width; x++) row[x*4 + 3] = 255;
+        unsigned char *row = topDown + (height - 1 - y) * rowBytes;
+        std::memcpy(row, bottomUp + y * rowBytes, rowBytes);
+        for (int x = 0; x < width; x++) row[x * 4 + 3] = 255;
     }
     std::free(bottomUp);
     return Image{ topDown, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 };
@@ -190,20 +194,24 @@ Image LoadImageFromScreen(void)
 Image GenImageColor(int width, int height, Color color)
 {
     if ((width <= 0) || (height <= 0)) return Image{};
-    Color *pixels = static_cast<Color *>(std::malloc(static_cast<size_t>(width)*height*sizeof(Color)));
+    Color *pixels = static_cast<Color *>(std::malloc(static_cast<size_t>(width) * height * sizeof(Color)));
     if (pixels == nullptr) return Image{};
-    std::fill(pixels, pixels + static_cast<size_t>(width)*height, color);
+    std::fill(pixels, pixels + static_cast<size_t>(width) * height, color);
     return Image{ pixels, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 };
 }
 
 // Image has pixels, a size and a format
 bool IsImageValid(Image image)
 {
-    return (image.data != nullptr) && (image.width > 0) && (image.height > 0) && (image.format > 0) && (image.mipmaps > 0);
+    return (image.data != nullptr) && (image.width > 0) && (image.height > 0) && (image.format > 0) &&
+           (image.mipmaps > 0);
 }
 
 // Free image pixels
-void UnloadImage(Image image) { std::free(image.data); }
+void UnloadImage(Image image)
+{
+    std::free(image.data);
+}
 
 // Colour of the pixel at (x, y); blank outside the image or for unsupported formats
 Color GetImageColor(Image image, int x, int y)
@@ -213,12 +221,12 @@ Color GetImageColor(Image image, int x, int y)
         return Color{};
     }
     const unsigned char *p = static_cast<const unsigned char *>(image.data);
-    size_t i = static_cast<size_t>(y)*image.width + x;
+    size_t i = static_cast<size_t>(y) * image.width + x;
     switch (image.format) {
         case PIXELFORMAT_UNCOMPRESSED_GRAYSCALE: return Color{ p[i], p[i], p[i], 255 };
-        case PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA: return Color{ p[i*2], p[i*2], p[i*2], p[i*2 + 1] };
-        case PIXELFORMAT_UNCOMPRESSED_R8G8B8: return Color{ p[i*3], p[i*3 + 1], p[i*3 + 2], 255 };
-        case PIXELFORMAT_UNCOMPRESSED_R8G8B8A8: return Color{ p[i*4], p[i*4 + 1], p[i*4 + 2], p[i*4 + 3] };
+        case PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA: return Color{ p[i * 2], p[i * 2], p[i * 2], p[i * 2 + 1] };
+        case PIXELFORMAT_UNCOMPRESSED_R8G8B8: return Color{ p[i * 3], p[i * 3 + 1], p[i * 3 + 2], 255 };
+        case PIXELFORMAT_UNCOMPRESSED_R8G8B8A8: return Color{ p[i * 4], p[i * 4 + 1], p[i * 4 + 2], p[i * 4 + 3] };
         default: return Color{};
     }
 }
@@ -282,7 +290,8 @@ RenderTexture2D LoadRenderTexture(int width, int height)
 // Texture exists on the GPU
 bool IsTextureValid(Texture2D texture)
 {
-    return (texture.id > 0) && (texture.width > 0) && (texture.height > 0) && (texture.format > 0) && (texture.mipmaps > 0);
+    return (texture.id > 0) && (texture.width > 0) && (texture.height > 0) && (texture.format > 0) &&
+           (texture.mipmaps > 0);
 }
 
 // Delete a texture (pending draws with it are drawn first)
@@ -335,27 +344,30 @@ void SetTextureFilter(Texture2D texture, int filter)
     bool mipmapped = texture.mipmaps > 1;
     switch (filter) {
         case TEXTURE_FILTER_POINT:
-            SetFilters(texture.id, mipmapped? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST, GL_NEAREST);
+            SetFilters(texture.id, mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST, GL_NEAREST);
             break;
         case TEXTURE_FILTER_BILINEAR:
-            SetFilters(texture.id, mipmapped? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR, GL_LINEAR);
+            SetFilters(texture.id, mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR, GL_LINEAR);
             break;
         case TEXTURE_FILTER_TRILINEAR:
-            if (!mipmapped) TraceLog(LOG_WARNING, "TEXTURE: [ID %u] No mipmaps available for TRILINEAR texture filtering", texture.id);
-            SetFilters(texture.id, mipmapped? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, GL_LINEAR);
+            if (!mipmapped)
+                TraceLog(LOG_WARNING, "TEXTURE: [ID %u] No mipmaps available for TRILINEAR texture filtering",
+                         texture.id);
+            SetFilters(texture.id, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR, GL_LINEAR);
             break;
         case TEXTURE_FILTER_ANISOTROPIC_4X:
         case TEXTURE_FILTER_ANISOTROPIC_8X:
         case TEXTURE_FILTER_ANISOTROPIC_16X:
             if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || (epoxy_gl_version() >= 46)) {
-                float amount = (filter == TEXTURE_FILTER_ANISOTROPIC_4X)? 4.0f : (filter == TEXTURE_FILTER_ANISOTROPIC_8X)? 8.0f : 16.0f;
+                float amount = (filter == TEXTURE_FILTER_ANISOTROPIC_4X)   ? 4.0f
+                               : (filter == TEXTURE_FILTER_ANISOTROPIC_8X) ? 8.0f
+                                                                           : 16.0f;
                 glBindTexture(GL_TEXTURE_2D, texture.id);
                 glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, amount);
                 glBindTexture(GL_TEXTURE_2D, 0);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -379,7 +391,7 @@ void DrawTextureV(Texture2D texture, Vector2 position, Color tint)
 void DrawTextureEx(Texture2D texture, Vector2 position, float rotation, float scale, Color tint)
 {
     Rectangle source{ 0.0f, 0.0f, static_cast<float>(texture.width), static_cast<float>(texture.height) };
-    Rectangle dest{ position.x, position.y, texture.width*scale, texture.height*scale };
+    Rectangle dest{ position.x, position.y, texture.width * scale, texture.height * scale };
     DrawTexturePro(texture, source, dest, Vector2{ 0.0f, 0.0f }, rotation, tint);
 }
 
@@ -398,7 +410,10 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     const float width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
 
     bool flipX = false;
-    if (source.width < 0) { flipX = true; source.width = -source.width; }
+    if (source.width < 0) {
+        flipX = true;
+        source.width = -source.width;
+    }
     if (source.height < 0) source.y -= source.height;
     if (dest.width < 0) dest.width = -dest.width;
     if (dest.height < 0) dest.height = -dest.height;
@@ -407,17 +422,18 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     if (rotation == 0.0f) {
         float x = dest.x - origin.x, y = dest.y - origin.y;
         c = QuadCorners{ { x, x, x + dest.width, x + dest.width }, { y, y + dest.height, y + dest.height, y } };
-    }
-    else {
-        float s = std::sin(rotation*DEG2RAD), co = std::cos(rotation*DEG2RAD);
+    } else {
+        float s = std::sin(rotation * DEG2RAD), co = std::cos(rotation * DEG2RAD);
         float dx = -origin.x, dy = -origin.y;
         float left = dx, right = dx + dest.width, top = dy, bottom = dy + dest.height;
-        c = QuadCorners{ { dest.x + left*co - top*s, dest.x + left*co - bottom*s, dest.x + right*co - bottom*s, dest.x + right*co - top*s },
-                         { dest.y + left*s + top*co, dest.y + left*s + bottom*co, dest.y + right*s + bottom*co, dest.y + right*s + top*co } };
+        c = QuadCorners{ { dest.x + left * co - top * s, dest.x + left * co - bottom * s,
+                           dest.x + right * co - bottom * s, dest.x + right * co - top * s },
+                         { dest.y + left * s + top * co, dest.y + left * s + bottom * co,
+                           dest.y + right * s + bottom * co, dest.y + right * s + top * co } };
     }
 
-    float u0 = source.x/width, u1 = (source.x + source.width)/width;
-    float v0 = source.y/height, v1 = (source.y + source.height)/height;
+    float u0 = source.x / width, u1 = (source.x + source.width) / width;
+    float v0 = source.y / height, v1 = (source.y + source.height) / height;
     if (flipX) std::swap(u0, u1);
     PushQuad(texture.id, c, QuadUv{ { u0, u0, u1, u1 }, { v0, v1, v1, v0 } }, tint);
 }
@@ -430,7 +446,7 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
 Color Fade(Color color, float alpha)
 {
     alpha = std::clamp(alpha, 0.0f, 1.0f);
-    return Color{ color.r, color.g, color.b, static_cast<unsigned char>(255.0f*alpha) };
+    return Color{ color.r, color.g, color.b, static_cast<unsigned char>(255.0f * alpha) };
 }
 
 // Colour from a 0xRRGGBBAA value

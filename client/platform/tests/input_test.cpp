@@ -22,20 +22,27 @@ void NextFrame()
     EndDrawing();
 }
 
-struct FrameState {
+struct FrameState
+{
     bool pressed, down, released;
 };
 
-struct KeyFrameCase {
+struct KeyFrameCase
+{
     const char *name;
-    std::vector<std::vector<int>> actions;      // GLFW actions arriving before each frame
-    std::vector<FrameState> expected;           // state read during each frame
+    std::vector<std::vector<int>> actions;  // GLFW actions arriving before each frame
+    std::vector<FrameState> expected;       // state read during each frame
 };
 
 // Printed by name in test listings
-void PrintTo(const KeyFrameCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const KeyFrameCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
-class WindowKeyFrames : public WindowTest, public ::testing::WithParamInterface<KeyFrameCase> {};
+class WindowKeyFrames : public WindowTest, public ::testing::WithParamInterface<KeyFrameCase>
+{
+};
 
 TEST_P(WindowKeyFrames, PressedAndReleasedLastOneFrame)
 {
@@ -53,16 +60,25 @@ TEST_P(WindowKeyFrames, PressedAndReleasedLastOneFrame)
     NextFrame();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowKeyFrames, ::testing::Values(
-    KeyFrameCase{ "press_hold_release", { { kPress }, {}, { kRelease }, {} },
-                  { { true, true, false }, { false, true, false }, { false, false, true }, { false, false, false } } },
-    KeyFrameCase{ "repeat_is_not_a_new_press", { { kPress }, { kRepeat }, { kRepeat } },
-                  { { true, true, false }, { false, true, false }, { false, true, false } } },
-    // Down and up between two frames: raylib sees neither edge
-    KeyFrameCase{ "tap_within_one_poll", { { kPress, kRelease }, {} }, { { false, false, false }, { false, false, false } } }),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowKeyFrames,
+    ::testing::Values(
+        KeyFrameCase{
+            "press_hold_release",
+            { { kPress }, {}, { kRelease }, {} },
+            { { true, true, false }, { false, true, false }, { false, false, true }, { false, false, false } } },
+        KeyFrameCase{ "repeat_is_not_a_new_press",
+                      { { kPress }, { kRepeat }, { kRepeat } },
+                      { { true, true, false }, { false, true, false }, { false, true, false } } },
+        // Down and up between two frames: raylib sees neither edge
+        KeyFrameCase{ "tap_within_one_poll",
+                      { { kPress, kRelease }, {} },
+                      { { false, false, false }, { false, false, false } } }),
     [](const auto &info) { return std::string(info.param.name); });
 
-class WindowInput : public WindowTest {};
+class WindowInput : public WindowTest
+{
+};
 
 TEST_F(WindowInput, KeyQueriesRejectCodesOutOfRange)
 {
@@ -185,7 +201,7 @@ TEST_F(WindowInput, TargetFpsPacesFramesAndZeroUnlimits)
     SetTargetFPS(30);
     NextFrame();
     NextFrame();
-    EXPECT_GE(GetFrameTime(), 1.0f/30 - 0.001f) << "a paced frame lasts at least the target time";
+    EXPECT_GE(GetFrameTime(), 1.0f / 30 - 0.001f) << "a paced frame lasts at least the target time";
     SetTargetFPS(0);
     NextFrame();
     EXPECT_GT(GetFrameTime(), 0.0f);
@@ -199,7 +215,8 @@ TEST_F(WindowInput, XServerMouseEventsArrive)
     SetWindowPosition(0, 0);
     NextFrame();
     // Raised first: windows of tests running in parallel may overlap this one
-    std::string command = std::string("xdotool search --name '^") + WindowTitle() + "$' | head -1 | "
+    std::string command = std::string("xdotool search --name '^") + WindowTitle() +
+                          "$' | head -1 | "
                           "xargs -I{} xdotool windowraise {} mousemove --window {} 77 66 mousedown 1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     bool pressed = false;
@@ -215,4 +232,4 @@ TEST_F(WindowInput, XServerMouseEventsArrive)
     EXPECT_FALSE(IsMouseButtonDown(MOUSE_BUTTON_LEFT));
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,8 @@ using brasswick::platform::RenderBatch;
 namespace {
 
 // What one submit carried: draw calls as "texture:indices" (L for lines) and the vertex count
-struct Submitted {
+struct Submitted
+{
     std::vector<std::string> calls;
     int vertices;
 };
@@ -25,7 +26,8 @@ void Record(const RenderBatch &batch, void *user)
     Submitted s{ {}, batch.VertexCount() };
     for (int i = 0; i < batch.CallCount(); i++) {
         const DrawCall &c = batch.Calls()[i];
-        s.calls.push_back(((c.primitive == Primitive::Lines)? "L" : "") + std::to_string(c.texture) + ":" + std::to_string(c.indexCount));
+        s.calls.push_back(((c.primitive == Primitive::Lines) ? "L" : "") + std::to_string(c.texture) + ":" +
+                          std::to_string(c.indexCount));
     }
     log->push_back(s);
 }
@@ -36,28 +38,35 @@ void AddQuad(RenderBatch &batch, unsigned texture)
     for (int i = 0; i < 6; i++) s.indices[i] = s.base;
 }
 
-struct Step {
+struct Step
+{
     Primitive primitive;
     unsigned texture;
 };
 
-struct GroupingCase {
+struct GroupingCase
+{
     const char *name;
     std::vector<Step> steps;
     std::vector<std::string> expectedCalls;
 };
 
 // Printed by name in test listings
-void PrintTo(const GroupingCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const GroupingCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
-class RenderBatchGrouping : public ::testing::TestWithParam<GroupingCase> {};
+class RenderBatchGrouping : public ::testing::TestWithParam<GroupingCase>
+{
+};
 
 TEST_P(RenderBatchGrouping, RunsOfSameTextureAndPrimitiveShareADrawCall)
 {
     std::vector<Submitted> log;
     RenderBatch batch(Record, &log);
     for (const Step &step : GetParam().steps) {
-        int count = (step.primitive == Primitive::Lines)? 2 : 3;
+        int count = (step.primitive == Primitive::Lines) ? 2 : 3;
         batch.Reserve(step.primitive, step.texture, count, count);
     }
     batch.Flush();
@@ -65,13 +74,18 @@ TEST_P(RenderBatchGrouping, RunsOfSameTextureAndPrimitiveShareADrawCall)
     EXPECT_EQ(log[0].calls, GetParam().expectedCalls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderBatchGrouping, ::testing::Values(
-    GroupingCase{ "same_texture", { { Primitive::Triangles, 1 }, { Primitive::Triangles, 1 } }, { "1:6" } },
-    GroupingCase{ "texture_change", { { Primitive::Triangles, 1 }, { Primitive::Triangles, 2 } }, { "1:3", "2:3" } },
-    GroupingCase{ "back_to_first_texture", { { Primitive::Triangles, 1 }, { Primitive::Triangles, 2 }, { Primitive::Triangles, 1 } },
-                  { "1:3", "2:3", "1:3" } },
-    GroupingCase{ "lines_after_triangles", { { Primitive::Triangles, 0 }, { Primitive::Lines, 0 }, { Primitive::Lines, 0 } },
-                  { "0:3", "L0:4" } }),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderBatchGrouping,
+    ::testing::Values(
+        GroupingCase{ "same_texture", { { Primitive::Triangles, 1 }, { Primitive::Triangles, 1 } }, { "1:6" } },
+        GroupingCase{
+            "texture_change", { { Primitive::Triangles, 1 }, { Primitive::Triangles, 2 } }, { "1:3", "2:3" } },
+        GroupingCase{ "back_to_first_texture",
+                      { { Primitive::Triangles, 1 }, { Primitive::Triangles, 2 }, { Primitive::Triangles, 1 } },
+                      { "1:3", "2:3", "1:3" } },
+        GroupingCase{ "lines_after_triangles",
+                      { { Primitive::Triangles, 0 }, { Primitive::Lines, 0 }, { Primitive::Lines, 0 } },
+                      { "0:3", "L0:4" } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RenderBatch, EmptyFlushSubmitsNothing)
@@ -87,14 +101,14 @@ TEST(RenderBatch, FullVertexBufferFlushesBeforeThePrimitiveThatDoesNotFit)
 {
     std::vector<Submitted> log;
     RenderBatch batch(Record, &log);
-    const int quadsThatFit = RenderBatch::kMaxVertices/4;
+    const int quadsThatFit = RenderBatch::kMaxVertices / 4;
     for (int i = 0; i < quadsThatFit; i++) AddQuad(batch, 7);
     EXPECT_TRUE(log.empty()) << "a batch that is exactly full is not submitted yet";
 
     AddQuad(batch, 7);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].vertices, RenderBatch::kMaxVertices);
-    EXPECT_EQ(log[0].calls, std::vector<std::string>{ "7:" + std::to_string(quadsThatFit*6) });
+    EXPECT_EQ(log[0].calls, std::vector<std::string>{ "7:" + std::to_string(quadsThatFit * 6) });
     EXPECT_EQ(batch.VertexCount(), 4);
     EXPECT_EQ(batch.CallCount(), 1) << "the overflowing quad starts the next batch with its texture";
 }
@@ -103,10 +117,10 @@ TEST(RenderBatch, RunningOutOfDrawCallsFlushes)
 {
     std::vector<Submitted> log;
     RenderBatch batch(Record, &log);
-    for (int i = 0; i < RenderBatch::kMaxDrawCalls; i++) AddQuad(batch, 1 + i%2);
+    for (int i = 0; i < RenderBatch::kMaxDrawCalls; i++) AddQuad(batch, 1 + i % 2);
     EXPECT_TRUE(log.empty());
 
-    AddQuad(batch, 1 + RenderBatch::kMaxDrawCalls%2);
+    AddQuad(batch, 1 + RenderBatch::kMaxDrawCalls % 2);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(static_cast<int>(log[0].calls.size()), RenderBatch::kMaxDrawCalls);
     EXPECT_EQ(batch.CallCount(), 1);
@@ -125,4 +139,4 @@ TEST(RenderBatch, SlotsAreContiguousAndBasesCountVertices)
     EXPECT_EQ(batch.Calls()[1].firstIndex, 6);
 }
 
-} // namespace
+}  // namespace

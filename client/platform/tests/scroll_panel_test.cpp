@@ -24,7 +24,8 @@ bool SameRect(Rectangle a, Rectangle b)
     return (a.x == b.x) && (a.y == b.y) && (a.width == b.width) && (a.height == b.height);
 }
 
-struct PanelCase {
+struct PanelCase
+{
     const char *name;
     int borderWidth;
     Rectangle content;
@@ -34,15 +35,19 @@ struct PanelCase {
 };
 
 // Printed by name in test listings
-void PrintTo(const PanelCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const PanelCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
-class WindowScrollPanel : public WindowTest, public ::testing::WithParamInterface<PanelCase> {
+class WindowScrollPanel : public WindowTest, public ::testing::WithParamInterface<PanelCase>
+{
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
         GuiLoadStyleDefault();
-        hooks::InjectMouseMove(5, 5);       // away from the panel
+        hooks::InjectMouseMove(5, 5);  // away from the panel
         BeginDrawing();
         EndDrawing();
     }
@@ -63,18 +68,27 @@ TEST_P(WindowScrollPanel, ViewAndClampedScroll)
     EXPECT_EQ(scroll.y, c.expectedScroll.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowScrollPanel, ::testing::Values(
-    PanelCase{ "fits_no_bars", 0, { 0, 0, 180, 100 }, { -50, -50 }, { 100, 100, 180, 100 }, { 0, 0 } },
-    PanelCase{ "tall_vertical_bar", 0, { 0, 0, 180, 400 }, { 0, -40 }, { 100, 100, 180, 150 }, { 0, -40 } },
-    PanelCase{ "tall_scroll_clamped_to_content", 0, { 0, 0, 180, 400 }, { 0, -1000 }, { 100, 100, 180, 150 }, { 0, -250 } },
-    PanelCase{ "tall_scroll_not_positive", 0, { 0, 0, 180, 400 }, { 0, 30 }, { 100, 100, 180, 150 }, { 0, 0 } },
-    PanelCase{ "both_bars", 0, { 0, 0, 400, 400 }, { -500, -500 }, { 100, 100, 188, 138 }, { -212, -262 } },
-    // A vertical bar narrows the panel enough to need the horizontal one too
-    PanelCase{ "bar_forces_other_bar", 0, { 0, 0, 195, 400 }, { 0, 0 }, { 100, 100, 188, 138 }, { 0, 0 } },
-    PanelCase{ "default_border_insets_view", 1, { 0, 0, 50, 50 }, { 0, 0 }, { 101, 101, 50, 50 }, { 0, 0 } }),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowScrollPanel,
+    ::testing::Values(
+        PanelCase{ "fits_no_bars", 0, { 0, 0, 180, 100 }, { -50, -50 }, { 100, 100, 180, 100 }, { 0, 0 } },
+        PanelCase{ "tall_vertical_bar", 0, { 0, 0, 180, 400 }, { 0, -40 }, { 100, 100, 180, 150 }, { 0, -40 } },
+        PanelCase{ "tall_scroll_clamped_to_content",
+                   0,
+                   { 0, 0, 180, 400 },
+                   { 0, -1000 },
+                   { 100, 100, 180, 150 },
+                   { 0, -250 } },
+        PanelCase{ "tall_scroll_not_positive", 0, { 0, 0, 180, 400 }, { 0, 30 }, { 100, 100, 180, 150 }, { 0, 0 } },
+        PanelCase{ "both_bars", 0, { 0, 0, 400, 400 }, { -500, -500 }, { 100, 100, 188, 138 }, { -212, -262 } },
+        // A vertical bar narrows the panel enough to need the horizontal one too
+        PanelCase{ "bar_forces_other_bar", 0, { 0, 0, 195, 400 }, { 0, 0 }, { 100, 100, 188, 138 }, { 0, 0 } },
+        PanelCase{ "default_border_insets_view", 1, { 0, 0, 50, 50 }, { 0, 0 }, { 101, 101, 50, 50 }, { 0, 0 } }),
     [](const auto &info) { return std::string(info.param.name); });
 
-class WindowScrollPanelInput : public WindowScrollPanel {};
+class WindowScrollPanelInput : public WindowScrollPanel
+{
+};
 
 TEST_F(WindowScrollPanelInput, WheelScrollsOnlyWithTheMouseInside)
 {
@@ -110,7 +124,7 @@ TEST_F(WindowScrollPanelInput, ClickOnTheBarJumpsThere)
     const Rectangle content{ 0, 0, 180, 400 };
     Vector2 scroll{ 0, 0 };
     Rectangle view{};
-    hooks::InjectMouseMove(294, 249);       // bottom of the vertical bar (x 288..300)
+    hooks::InjectMouseMove(294, 249);  // bottom of the vertical bar (x 288..300)
     BeginDrawing();
     hooks::InjectMouseButton(MOUSE_BUTTON_LEFT, 1);
     GuiScrollPanel(kBounds, nullptr, content, &scroll, &view);
@@ -123,7 +137,8 @@ TEST_F(WindowScrollPanelInput, ClickOnTheBarJumpsThere)
 
     // The panel paints its background where the view is
     Color background = GetImageColor(image, 150, 150);
-    EXPECT_TRUE(SameColor(background, GetColor(static_cast<unsigned int>(GuiGetStyle(DEFAULT, BACKGROUND_COLOR))))) << background;
+    EXPECT_TRUE(SameColor(background, GetColor(static_cast<unsigned int>(GuiGetStyle(DEFAULT, BACKGROUND_COLOR)))))
+        << background;
     UnloadImage(image);
 }
 
@@ -138,12 +153,12 @@ TEST(GuiStyle, BasePropertiesOnDefaultReachEveryControl)
     EXPECT_EQ(GuiGetStyle(BUTTON, BORDER_WIDTH), 0);
     EXPECT_EQ(GuiGetStyle(LISTVIEW, BORDER_WIDTH), 0);
 
-    GuiSetStyle(DEFAULT, TEXT_SIZE, 30);                // extended: DEFAULT only
+    GuiSetStyle(DEFAULT, TEXT_SIZE, 30);  // extended: DEFAULT only
     EXPECT_EQ(GuiGetStyle(LISTVIEW, LIST_ITEMS_HEIGHT), 28);
-    GuiSetStyle(BUTTON, BORDER_WIDTH, 3);               // a control's own value stays its own
+    GuiSetStyle(BUTTON, BORDER_WIDTH, 3);  // a control's own value stays its own
     EXPECT_EQ(GuiGetStyle(LABEL, BORDER_WIDTH), 0);
     EXPECT_EQ(GuiGetStyle(99, BORDER_WIDTH), 0) << "unknown control";
     GuiLoadStyleDefault();
 }
 
-} // namespace
+}  // namespace

@@ -10,7 +10,8 @@ namespace {
 
 // Glyph advances at base size 10: ' ' 3, 'A' 6, 'B' 7, 'i' 2, 'W' 12, '?' 5, U+00E9 6,
 // and 'z' with no advance (measured as its width 4 plus offsetX 1)
-class TinyFont {
+class TinyFont
+{
 public:
     TinyFont()
     {
@@ -27,7 +28,7 @@ public:
         font_.glyphPadding = 0;
         font_.glyphs = glyphs_.data();
         font_.recs = recs_.data();
-        font_.texture.id = 1;   // never drawn; measuring only checks that an atlas exists
+        font_.texture.id = 1;  // never drawn; measuring only checks that an atlas exists
     }
     const Font &font() const { return font_; }
 
@@ -46,7 +47,8 @@ private:
     Font font_{};
 };
 
-struct MeasureCase {
+struct MeasureCase
+{
     const char *name;
     const char *text;
     float fontSize;
@@ -55,9 +57,14 @@ struct MeasureCase {
 };
 
 // Printed by name in test listings
-void PrintTo(const MeasureCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const MeasureCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
-class TextMeasure : public ::testing::TestWithParam<MeasureCase> {};
+class TextMeasure : public ::testing::TestWithParam<MeasureCase>
+{
+};
 
 TEST_P(TextMeasure, FollowsRaylibRules)
 {
@@ -68,20 +75,20 @@ TEST_P(TextMeasure, FollowsRaylibRules)
     EXPECT_FLOAT_EQ(size.y, c.expected.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextMeasure, ::testing::Values(
-    MeasureCase{ "empty", "", 10, 1, { 0, 0 } },
-    MeasureCase{ "one_glyph", "A", 10, 1, { 6, 10 } },
-    MeasureCase{ "spacing_between_characters", "AB", 10, 1, { 6 + 7 + 1, 10 } },
-    MeasureCase{ "scaled_to_font_size", "AB", 20, 1, { (6 + 7)*2 + 1, 20 } },
-    MeasureCase{ "line_feed_adds_size_plus_two", "A\nB", 10, 0, { 7, 10 + 12 } },
-    MeasureCase{ "two_line_feeds", "A\n\nB", 10, 0, { 7, 10 + 12 + 12 } },
-    // Width of the widest line, spacing counted on the line with most characters
-    MeasureCase{ "widest_and_longest_lines_differ", "iii\nW", 10, 1, { 12 + 2*1, 22 } },
-    MeasureCase{ "missing_glyph_measures_as_question_mark", "AZ", 10, 0, { 6 + 5, 10 } },
-    MeasureCase{ "two_byte_utf8_is_one_character", "A\xC3\xA9", 10, 1, { 6 + 6 + 1, 10 } },
-    MeasureCase{ "malformed_byte_is_question_mark", "A\xFF", 10, 0, { 6 + 5, 10 } },
-    MeasureCase{ "zero_advance_uses_width_and_offset", "z", 10, 0, { 4 + 1, 10 } },
-    MeasureCase{ "only_line_feed_keeps_raylib_width", "\n", 10, 1, { -1, 22 } }),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextMeasure,
+    ::testing::Values(MeasureCase{ "empty", "", 10, 1, { 0, 0 } }, MeasureCase{ "one_glyph", "A", 10, 1, { 6, 10 } },
+                      MeasureCase{ "spacing_between_characters", "AB", 10, 1, { 6 + 7 + 1, 10 } },
+                      MeasureCase{ "scaled_to_font_size", "AB", 20, 1, { (6 + 7) * 2 + 1, 20 } },
+                      MeasureCase{ "line_feed_adds_size_plus_two", "A\nB", 10, 0, { 7, 10 + 12 } },
+                      MeasureCase{ "two_line_feeds", "A\n\nB", 10, 0, { 7, 10 + 12 + 12 } },
+                      // Width of the widest line, spacing counted on the line with most characters
+                      MeasureCase{ "widest_and_longest_lines_differ", "iii\nW", 10, 1, { 12 + 2 * 1, 22 } },
+                      MeasureCase{ "missing_glyph_measures_as_question_mark", "AZ", 10, 0, { 6 + 5, 10 } },
+                      MeasureCase{ "two_byte_utf8_is_one_character", "A\xC3\xA9", 10, 1, { 6 + 6 + 1, 10 } },
+                      MeasureCase{ "malformed_byte_is_question_mark", "A\xFF", 10, 0, { 6 + 5, 10 } },
+                      MeasureCase{ "zero_advance_uses_width_and_offset", "z", 10, 0, { 4 + 1, 10 } },
+                      MeasureCase{ "only_line_feed_keeps_raylib_width", "\n", 10, 1, { -1, 22 } }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TextLineSpacing, ChangesTheLineAdvanceOfMeasuring)
@@ -102,12 +109,13 @@ TEST(GlyphIndex, FindsGlyphOrFallsBackToQuestionMarkOrZero)
     EXPECT_EQ(GetGlyphIndex(tiny.font(), -3), 5);
 
     Font noQuestionMark = tiny.font();
-    noQuestionMark.glyphCount = 5;      // ' ', A, B, i, W
+    noQuestionMark.glyphCount = 5;  // ' ', A, B, i, W
     EXPECT_EQ(GetGlyphIndex(noQuestionMark, 'W'), 4);
     EXPECT_EQ(GetGlyphIndex(noQuestionMark, '?'), 0) << "no '?' glyph -> the first glyph";
 }
 
-struct DecodeCase {
+struct DecodeCase
+{
     const char *name;
     std::string bytes;
     int codepoint;
@@ -115,9 +123,14 @@ struct DecodeCase {
 };
 
 // Printed by name in test listings
-void PrintTo(const DecodeCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const DecodeCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
-class Utf8Decode : public ::testing::TestWithParam<DecodeCase> {};
+class Utf8Decode : public ::testing::TestWithParam<DecodeCase>
+{
+};
 
 TEST_P(Utf8Decode, DecodesOneCodepoint)
 {
@@ -126,14 +139,17 @@ TEST_P(Utf8Decode, DecodesOneCodepoint)
     EXPECT_EQ(size, GetParam().size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode, ::testing::Values(
-    DecodeCase{ "ascii", "A", 'A', 1 },
-    DecodeCase{ "two_bytes", "\xC3\xA9", 0xE9, 2 },
-    DecodeCase{ "three_bytes", "\xE2\x80\x94", 0x2014, 3 },
-    DecodeCase{ "four_bytes", "\xF0\x9F\x82\xA1", 0x1F0A1, 4 },
-    DecodeCase{ "lone_continuation", "\x80", '?', 1 },
-    DecodeCase{ "bad_second_byte", "\xC3" "A", '?', 1 },
-    DecodeCase{ "truncated_at_end", "\xE2\x80", '?', 1 }),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode,
+                         ::testing::Values(DecodeCase{ "ascii", "A", 'A', 1 },
+                                           DecodeCase{ "two_bytes", "\xC3\xA9", 0xE9, 2 },
+                                           DecodeCase{ "three_bytes", "\xE2\x80\x94", 0x2014, 3 },
+                                           DecodeCase{ "four_bytes", "\xF0\x9F\x82\xA1", 0x1F0A1, 4 },
+                                           DecodeCase{ "lone_continuation", "\x80", '?', 1 },
+                                           DecodeCase{ "bad_second_byte",
+                                                       "\xC3"
+                                                       "A",
+                                                       '?', 1 },
+                                           DecodeCase{ "truncated_at_end", "\xE2\x80", '?', 1 }),
+                         [](const auto &info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -11,8 +11,9 @@ using namespace platform_test;
 
 namespace {
 
-struct Ink {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;     // inclusive
+struct Ink
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive
     bool any() const { return right >= 0; }
 };
 
@@ -36,13 +37,15 @@ Ink FindInk(const Image &image, int x0 = 0, int y0 = 0, int x1 = kWindowWidth, i
 //----------------------------------------------------------------------------------
 // Baking on the CPU
 //----------------------------------------------------------------------------------
-class FontBake : public ::testing::Test {
+class FontBake : public ::testing::Test
+{
 protected:
     std::vector<unsigned char> ttf = PlayRegular();
     std::vector<int> codepoints = ClientCodepoints();
     GlyphInfo *Load(int size)
     {
-        return LoadFontData(ttf.data(), static_cast<int>(ttf.size()), size, codepoints.data(), static_cast<int>(codepoints.size()), FONT_DEFAULT);
+        return LoadFontData(ttf.data(), static_cast<int>(ttf.size()), size, codepoints.data(),
+                            static_cast<int>(codepoints.size()), FONT_DEFAULT);
     }
 };
 
@@ -61,12 +64,12 @@ TEST_F(FontBake, OneGlyphPerCodepointWithRaylibConventions)
     const GlyphInfo &a = glyphs['A' - 32];
     EXPECT_GT(a.image.width, 8);
     EXPECT_GT(a.image.height, 12);
-    EXPECT_GT(a.advanceX, a.image.width/2);
+    EXPECT_GT(a.advanceX, a.image.width / 2);
     EXPECT_GT(a.offsetY, 0) << "offsets are measured from the top of the line";
     EXPECT_LE(a.offsetY + a.image.height, 24);
     EXPECT_EQ(a.image.format, PIXELFORMAT_UNCOMPRESSED_GRAYSCALE);
 
-    const GlyphInfo &unassigned = glyphs[1 + 94 + 96 + 336 + (0x378 - 880)];   // U+0378 is not in the font
+    const GlyphInfo &unassigned = glyphs[1 + 94 + 96 + 336 + (0x378 - 880)];  // U+0378 is not in the font
     EXPECT_EQ(unassigned.value, 0x378);
     EXPECT_EQ(unassigned.image.data, nullptr);
     EXPECT_EQ(unassigned.advanceX, 0);
@@ -103,7 +106,9 @@ TEST_F(FontBake, WorkerThreadsProduceTheSameGlyphsAsOneThread)
             ASSERT_EQ(a.image.width, b.image.width);
             ASSERT_EQ(a.image.height, b.image.height);
             if (a.image.data != nullptr) {
-                ASSERT_EQ(std::memcmp(a.image.data, b.image.data, static_cast<size_t>(a.image.width)*a.image.height), 0) << "glyph " << i;
+                ASSERT_EQ(std::memcmp(a.image.data, b.image.data, static_cast<size_t>(a.image.width) * a.image.height),
+                          0)
+                    << "glyph " << i;
             }
         }
         UnloadFontData(reference[t], count);
@@ -129,8 +134,8 @@ TEST_F(FontBake, AtlasHoldsEveryGlyphPaddedAndApart)
         ASSERT_LE(r.y + r.height + padding, atlas.height);
         for (int j = i + 1; j < count; j++) {
             const Rectangle &o = recs[j];
-            bool apart = (r.x + r.width + 2*padding <= o.x) || (o.x + o.width + 2*padding <= r.x) ||
-                         (r.y + r.height + 2*padding <= o.y) || (o.y + o.height + 2*padding <= r.y);
+            bool apart = (r.x + r.width + 2 * padding <= o.x) || (o.x + o.width + 2 * padding <= r.x) ||
+                         (r.y + r.height + 2 * padding <= o.y) || (o.y + o.height + 2 * padding <= r.y);
             ASSERT_TRUE(apart) << "glyphs " << i << " and " << j << " overlap with their padding";
         }
     }
@@ -141,7 +146,7 @@ TEST_F(FontBake, AtlasHoldsEveryGlyphPaddedAndApart)
     for (int y = 0; y < a.image.height; y++)
         for (int x = 0; x < a.image.width; x++) {
             Color c = GetImageColor(atlas, static_cast<int>(rec.x) + x, static_cast<int>(rec.y) + y);
-            ASSERT_EQ(c.a, src[y*a.image.width + x]);
+            ASSERT_EQ(c.a, src[y * a.image.width + x]);
             ASSERT_EQ(c.r, 255);
         }
     UnloadImage(atlas);
@@ -152,7 +157,8 @@ TEST_F(FontBake, AtlasHoldsEveryGlyphPaddedAndApart)
 //----------------------------------------------------------------------------------
 // Drawing
 //----------------------------------------------------------------------------------
-class WindowText : public WindowTest {
+class WindowText : public WindowTest
+{
 protected:
     static Font font;
     static void SetUpTestSuite()
@@ -160,7 +166,8 @@ protected:
         EnsureWindow();
         std::vector<unsigned char> ttf = PlayRegular();
         std::vector<int> codepoints = ClientCodepoints();
-        font = LoadFontFromMemory(".ttf", ttf.data(), static_cast<int>(ttf.size()), 24, codepoints.data(), static_cast<int>(codepoints.size()));
+        font = LoadFontFromMemory(".ttf", ttf.data(), static_cast<int>(ttf.size()), 24, codepoints.data(),
+                                  static_cast<int>(codepoints.size()));
     }
     static void TearDownTestSuite() { UnloadFont(font); }
     Image Draw(const char *text, Vector2 position)
@@ -217,10 +224,10 @@ TEST_F(WindowText, LineFeedMovesDownByFontSizePlusTwo)
 
 TEST_F(WindowText, CodepointWithoutGlyphDrawsQuestionMark)
 {
-    Image missing = Draw("\xE4\xB8\xAD", { 40, 60 });     // U+4E2D, not requested
+    Image missing = Draw("\xE4\xB8\xAD", { 40, 60 });  // U+4E2D, not requested
     Image question = Draw("?", { 40, 60 });
     ASSERT_TRUE(FindInk(question).any());
-    EXPECT_EQ(std::memcmp(missing.data, question.data, static_cast<size_t>(missing.width)*missing.height*4), 0);
+    EXPECT_EQ(std::memcmp(missing.data, question.data, static_cast<size_t>(missing.width) * missing.height * 4), 0);
     UnloadImage(missing);
     UnloadImage(question);
 }
@@ -239,4 +246,4 @@ TEST_F(WindowText, DrawTextProTurnsAboutPosition)
     UnloadImage(image);
 }
 
-} // namespace
+}  // namespace

@@ -35,37 +35,45 @@ TEST(WaveDecode, OggToneDecodesToItsFormatLengthAndPitch)
         if ((samples[i - 1] < 0) != (samples[i] < 0)) crossings++;
     }
     EXPECT_NEAR(peak, 16384, 1500) << "half of full scale";
-    double hz = crossings/2.0/(wave.frameCount/22050.0);
+    double hz = crossings / 2.0 / (wave.frameCount / 22050.0);
     EXPECT_NEAR(hz, 440.0, 10.0);
     UnloadWave(wave);
 }
 
-struct BadWaveCase {
+struct BadWaveCase
+{
     const char *name;
     const char *fileType;
     std::vector<unsigned char> bytes;
 };
 
 // Printed by name in test listings
-void PrintTo(const BadWaveCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const BadWaveCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
-class WaveDecodeRejects : public ::testing::TestWithParam<BadWaveCase> {};
+class WaveDecodeRejects : public ::testing::TestWithParam<BadWaveCase>
+{
+};
 
 TEST_P(WaveDecodeRejects, ReturnsAnEmptyWave)
 {
     const BadWaveCase &c = GetParam();
-    Wave wave = LoadWaveFromMemory(c.fileType, c.bytes.empty()? nullptr : c.bytes.data(), static_cast<int>(c.bytes.size()));
+    Wave wave =
+        LoadWaveFromMemory(c.fileType, c.bytes.empty() ? nullptr : c.bytes.data(), static_cast<int>(c.bytes.size()));
     EXPECT_FALSE(IsWaveValid(wave));
     EXPECT_EQ(wave.data, nullptr);
     EXPECT_EQ(wave.frameCount, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WaveDecodeRejects, ::testing::Values(
-    BadWaveCase{ "no_data", ".ogg", {} },
-    BadWaveCase{ "not_vorbis", ".ogg", std::vector<unsigned char>(64, 0x5A) },
-    BadWaveCase{ "truncated_header", ".ogg", { 'O', 'g', 'g', 'S', 0, 2 } },
-    BadWaveCase{ "unsupported_type", ".mp3", std::vector<unsigned char>(64, 0x5A) }),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WaveDecodeRejects,
+                         ::testing::Values(BadWaveCase{ "no_data", ".ogg", {} },
+                                           BadWaveCase{ "not_vorbis", ".ogg", std::vector<unsigned char>(64, 0x5A) },
+                                           BadWaveCase{ "truncated_header", ".ogg", { 'O', 'g', 'g', 'S', 0, 2 } },
+                                           BadWaveCase{ "unsupported_type", ".mp3",
+                                                        std::vector<unsigned char>(64, 0x5A) }),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, over the page
 // with its checksum field zeroed
@@ -74,7 +82,7 @@ unsigned OggPageCrc(const unsigned char *page, size_t size)
     unsigned crc = 0;
     for (size_t i = 0; i < size; i++) {
         crc ^= static_cast<unsigned>(page[i]) << 24;
-        for (int bit = 0; bit < 8; bit++) crc = (crc & 0x80000000u)? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        for (int bit = 0; bit < 8; bit++) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
     }
     return crc;
 }
@@ -92,10 +100,10 @@ std::vector<unsigned char> ToneClaiming(unsigned long long frames)
         at += size;
     }
     const size_t size = data.size() - last;
-    for (int i = 0; i < 8; i++) data[last + 6 + i] = static_cast<unsigned char>(frames >> (8*i));
+    for (int i = 0; i < 8; i++) data[last + 6 + i] = static_cast<unsigned char>(frames >> (8 * i));
     for (int i = 0; i < 4; i++) data[last + 22 + i] = 0;
     const unsigned crc = OggPageCrc(&data[last], size);
-    for (int i = 0; i < 4; i++) data[last + 22 + i] = static_cast<unsigned char>(crc >> (8*i));
+    for (int i = 0; i < 4; i++) data[last + 22 + i] = static_cast<unsigned char>(crc >> (8 * i));
     return data;
 }
 
@@ -103,11 +111,16 @@ std::vector<unsigned char> ToneClaiming(unsigned long long frames)
 // claims more than a game sound can need is refused instead of trusted
 TEST(WaveDecode, StreamClaimingMoreThanTheCapIsRefused)
 {
-    struct Case { const char *name; unsigned long long frames; bool loads; };
+    struct Case
+    {
+        const char *name;
+        unsigned long long frames;
+        bool loads;
+    };
     const Case cases[] = {
         { "its real length", 5512, true },
-        { "exactly the cap (mono)", 32ull*1024*1024, true },
-        { "one frame over the cap", 32ull*1024*1024 + 1, false },
+        { "exactly the cap (mono)", 32ull * 1024 * 1024, true },
+        { "one frame over the cap", 32ull * 1024 * 1024 + 1, false },
         { "a billion frames", 1ull << 30, false },
         { "above 32 bits", 1ull << 40, false },
     };
@@ -121,8 +134,8 @@ TEST(WaveDecode, StreamClaimingMoreThanTheCapIsRefused)
         if (c.loads) {
             EXPECT_GE(wave.frameCount, 5510u);
             EXPECT_LE(wave.frameCount, 8192u);
-        }
-        else EXPECT_EQ(wave.data, nullptr);
+        } else
+            EXPECT_EQ(wave.data, nullptr);
         UnloadWave(wave);
     }
 }
@@ -142,4 +155,4 @@ TEST(WaveDecode, SoundWithoutDeviceKeepsFrameCountAndDoesNothing)
     UnloadSound(sound);
 }
 
-} // namespace
+}  // namespace

@@ -24,4 +24,4 @@ bool SameColor(Color a, Color b, int tolerance)
            (std::abs(a.b - b.b) <= tolerance) && (std::abs(a.a - b.a) <= tolerance);
 }
 
-} // namespace platform_test
+}  // namespace platform_test

@@ -16,12 +16,16 @@ constexpr int kWindowHeight = 480;
 // Title unique to this process: tests running in parallel share one X server
 const char *WindowTitle();
 
-void EnsureWindow();                                   // opens the window on first use
+void EnsureWindow();  // opens the window on first use
 // Clear, draw, read back (before the swap)
-inline Image Frame(Color background, const std::function<void()> &draw) { return test_support::frame(background, draw); }
+inline Image Frame(Color background, const std::function<void()> &draw)
+{
+    return test_support::frame(background, draw);
+}
 
 // Fixture for suites that need the window
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { EnsureWindow(); }
     void SetUp() override { ASSERT_TRUE(IsWindowReady()) << "no display: run under xvfb-run"; }
@@ -29,4 +33,4 @@ protected:
 
 bool SameColor(Color a, Color b, int tolerance = 0);
 
-} // namespace platform_test
+}  // namespace platform_test

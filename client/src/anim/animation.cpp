@@ -84,8 +84,8 @@ void tick_bubble(BubbleAnimation& bubble, float& scale, float dt) {
 
 void tick_sequence(motion::Sequence& sequence, Point& position, float& rotation, float& scale, float dt) {
     auto& members = sequence.members;
-    const auto running = std::find_if(members.begin(), members.end(),
-                                      [](const Animation& member) { return !member.is_finished(); });
+    const auto running =
+        std::find_if(members.begin(), members.end(), [](const Animation& member) { return !member.is_finished(); });
     members.erase(members.begin(), running);
     if (!members.empty()) members.front().tick(position, rotation, scale, dt);
 }

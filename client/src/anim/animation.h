@@ -121,7 +121,7 @@ struct Sequence {
 // ---- 3. Animation ------------------------------------------------------------------
 
 class Animation {
-public:
+  public:
     // In tag order: Idle 0, Wander 1, Path 2, Bubble 3, Sequence 4.
     using Kind = std::variant<motion::Idle, motion::Wander, motion::Path, motion::Bubble, motion::Sequence>;
 
@@ -148,8 +148,7 @@ public:
     Point get_final_pos() const;
 
     std::size_t tag() const { return kind.index(); }
-    template <typename M>
-    bool is() const { return std::holds_alternative<M>(kind); }
+    template <typename M> bool is() const { return std::holds_alternative<M>(kind); }
 
     bool operator==(const Animation&) const = default;
 
@@ -167,14 +166,14 @@ void chain_motion(Animation& current, Animation next);
 // `rotation` and `scale` members: the pose jumps to the start pose, then the
 // new motion (`explicit_motion`, or else a one-waypoint Path to `target` in
 // `duration` seconds) is chained onto the object's animation.
-template <typename Object>
-void attach_motion(Object& object, const Way& target, std::optional<Animation> explicit_motion, Point start_position,
-                   std::pair<float, float> start_rotation_scale, float duration) {
+template <typename Object> void attach_motion(Object& object, const Way& target,
+                                              std::optional<Animation> explicit_motion, Point start_position,
+                                              std::pair<float, float> start_rotation_scale, float duration) {
     object.position = start_position;
     object.rotation = start_rotation_scale.first;
     object.scale = start_rotation_scale.second;
-    Animation next = explicit_motion ? std::move(*explicit_motion)
-                                     : Animation(motion::Path{{Waypoint{target, duration}}});
+    Animation next =
+        explicit_motion ? std::move(*explicit_motion) : Animation(motion::Path{{Waypoint{target, duration}}});
     chain_motion(object.animation, std::move(next));
 }
 

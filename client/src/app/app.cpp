@@ -126,8 +126,8 @@ void App::receive_item(const event::AddItem& arrival) {
     std::lock_guard lock(inventory_mutex_);
     if (!inventory_) return;
     inventory_->items.add(common::model::CraftItemStack{*item, arrival.quantity});
-    inventory_->new_item = FlyIn<card::RenderCraftItem>{card::RenderCraftItem(*item, arrival.quantity), start,
-                                                         arrival_path(kItemLanding)};
+    inventory_->new_item =
+        FlyIn<card::RenderCraftItem>{card::RenderCraftItem(*item, arrival.quantity), start, arrival_path(kItemLanding)};
 }
 
 void App::receive_card(const event::AddCard& arrival) {

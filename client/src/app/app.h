@@ -45,7 +45,7 @@
 namespace client::app {
 
 class App : public Update, public Render {
-public:
+  public:
     static constexpr std::string_view service_name = "client::app::App";
 
     // `scenes` in the order their is_applied is asked.
@@ -92,8 +92,8 @@ public:
 
     // Cards on screen for every (type, rarity, count) of the stock, each with
     // a fresh Id; types missing from the catalogue are logged and skipped.
-    common::model::CardCollection<card::RenderCard> get_card_collection(
-        const common::model::InventoryCardCollection& stock) const;
+    common::model::CardCollection<card::RenderCard>
+    get_card_collection(const common::model::InventoryCardCollection& stock) const;
     // Replaces the whole local inventory, clearing the selection and the fly-ins.
     void set_inventory(const common::model::PlayerInventory& inventory);
     // Moves one deck card to the backpack and tells the server; a card the
@@ -105,12 +105,12 @@ public:
     bool has_inventory() const;
 
     // ---- 3. Queues
-    void push_event(AppEvent event);                // any thread
-    std::vector<AppEvent> pending_events() const;   // a copy of the queue, oldest first
-    void post_notice(NoticeRequest notice);         // any thread
+    void push_event(AppEvent event);                     // any thread
+    std::vector<AppEvent> pending_events() const;        // a copy of the queue, oldest first
+    void post_notice(NoticeRequest notice);              // any thread
     std::vector<NoticeRequest> pending_notices() const;  // the notices not yet shown, oldest first
-    void post_effect(Effect effect);                // main thread
-    std::vector<Effect> effects() const;            // a copy of the flying pictures, in order
+    void post_effect(Effect effect);                     // main thread
+    std::vector<Effect> effects() const;                 // a copy of the flying pictures, in order
     void set_leaders(std::vector<common::protocol::LeaderBoardRow> rows);
     std::vector<common::protocol::LeaderBoardRow> leaders() const;
     // Shows a loader with `text` (already translated) centred at half the
@@ -157,7 +157,7 @@ public:
     // the deck. Returns the picked card, held or released this frame.
     std::optional<card::RenderCard> render_player_inventory_cards(float x, float y, float height);
 
-private:
+  private:
     void follow_window_size(bool ready);
     void write_local_config_locked();
     void read_function_keys();
@@ -214,7 +214,7 @@ private:
     std::unique_ptr<BundlePrefetch> bundle_prefetch_;  // main thread only; taken by the next load_assets
 
     std::atomic<std::uint8_t> debug_{0};  // the debug overlay, flipped by F1 and the options screen
-    std::atomic<bool> admin_{false};  // from ServerSettings
+    std::atomic<bool> admin_{false};      // from ServerSettings
 };
 
 }  // namespace client::app

@@ -82,8 +82,8 @@ void App::set_profile(common::model::PlayerProfile profile) {
     if (inventory_ && inventory_->name.empty()) inventory_->name = name;
 }
 
-common::model::CardCollection<card::RenderCard> App::get_card_collection(
-    const common::model::InventoryCardCollection& stock) const {
+common::model::CardCollection<card::RenderCard>
+App::get_card_collection(const common::model::InventoryCardCollection& stock) const {
     common::model::CardCollection<card::RenderCard> collection;
     for (const auto& [key, count] : stock.cards) {
         const auto& [ty, rarity] = key;
@@ -95,8 +95,8 @@ common::model::CardCollection<card::RenderCard> App::get_card_collection(
         card->rarity = rarity;
         std::uint64_t wanted = count;
         if (wanted > kMaxCardsPerStock) {
-            common::log::warn(kTarget, "Card stock {} {} of {} cards cut to {}", ty,
-                              common::reflect::enum_name(rarity), count, kMaxCardsPerStock);
+            common::log::warn(kTarget, "Card stock {} {} of {} cards cut to {}", ty, common::reflect::enum_name(rarity),
+                              count, kMaxCardsPerStock);
             wanted = kMaxCardsPerStock;
         }
         const std::string tex_name = card->get_tex_name();

@@ -13,9 +13,23 @@ namespace {
 constexpr std::size_t kDeckSize = 32;
 
 constexpr std::array<std::string_view, 17> kStateNames{
-    "SystemError", "MainLoading", "MainMenu", "SearchGame", "SearchRandomGame", "SearchBotGame",
-    "SearchRandomBotGame", "Pvp", "PvpSelect", "BotDifficultySelect", "BotDeckTypeSelect", "Wiki",
-    "Options", "Inventory", "Market", "Quit", "AuthRequired",
+    "SystemError",
+    "MainLoading",
+    "MainMenu",
+    "SearchGame",
+    "SearchRandomGame",
+    "SearchBotGame",
+    "SearchRandomBotGame",
+    "Pvp",
+    "PvpSelect",
+    "BotDifficultySelect",
+    "BotDeckTypeSelect",
+    "Wiki",
+    "Options",
+    "Inventory",
+    "Market",
+    "Quit",
+    "AuthRequired",
 };
 
 bool carries_rarity(AppStateKind kind) {
@@ -38,10 +52,10 @@ std::string debug_name(const AppState& state) {
 
 std::string_view stage_name(LoadStage stage) {
     switch (stage) {
-        case LoadStage::Connection: return "Connection";
-        case LoadStage::Init: return "Init";
-        case LoadStage::VideoAssets: return "VideoAssets";
-        case LoadStage::ServerAssets: return "ServerAssets";
+    case LoadStage::Connection: return "Connection";
+    case LoadStage::Init: return "Init";
+    case LoadStage::VideoAssets: return "VideoAssets";
+    case LoadStage::ServerAssets: return "ServerAssets";
     }
     return "?";
 }
@@ -73,13 +87,13 @@ std::vector<common::protocol::Packet> run_transition_checks(const AppState& old_
 
     if (!old_state.is_searching()) {
         switch (now.state.kind) {
-            case AppStateKind::SearchGame: sends.emplace_back(packet::GameRequest{}); break;
-            case AppStateKind::SearchRandomGame: sends.emplace_back(packet::GameRandomRequest{}); break;
-            case AppStateKind::SearchRandomBotGame:
-                sends.emplace_back(packet::GameRandomBotRequest{now.state.rarity});
-                break;
-            case AppStateKind::SearchBotGame: sends.emplace_back(packet::GameBotRequest{now.state.rarity}); break;
-            default: break;
+        case AppStateKind::SearchGame: sends.emplace_back(packet::GameRequest{}); break;
+        case AppStateKind::SearchRandomGame: sends.emplace_back(packet::GameRandomRequest{}); break;
+        case AppStateKind::SearchRandomBotGame:
+            sends.emplace_back(packet::GameRandomBotRequest{now.state.rarity});
+            break;
+        case AppStateKind::SearchBotGame: sends.emplace_back(packet::GameBotRequest{now.state.rarity}); break;
+        default: break;
         }
     }
     return sends;

@@ -141,7 +141,8 @@ void App::load_assets() {
         global.assets_ready = false;
     });
 
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     common::log::info(kRendererTarget, "Assets loaded in {}ms ({} textures, {} sounds)", elapsed.count(),
                       bundle.images.size(), bundle.waves.size());
 }

@@ -109,8 +109,7 @@ std::uint32_t bundle_checksum(std::span<const std::uint8_t> bytes) {
 }
 
 CachedBundle::CachedBundle(CachedBundle&& other) noexcept
-    : translations(std::move(other.translations)),
-      images(std::exchange(other.images, {})),
+    : translations(std::move(other.translations)), images(std::exchange(other.images, {})),
       waves(std::exchange(other.waves, {})) {}
 
 CachedBundle::~CachedBundle() {

@@ -59,7 +59,7 @@ enum class ChecksumCheck { Required, Advisory };
 // said whether the cache is current. Its result serves only a reading of the
 // very same bytes.
 class BundlePrefetch {
-public:
+  public:
     explicit BundlePrefetch(std::filesystem::path bundle_path);  // starts at once
     BundlePrefetch(const BundlePrefetch&) = delete;
     BundlePrefetch& operator=(const BundlePrefetch&) = delete;
@@ -68,7 +68,7 @@ public:
     // if the file held `bytes` when it was read, once; nothing otherwise.
     std::optional<std::variant<CachedBundle, CacheDamage>> take(std::span<const std::uint8_t> bytes);
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;  // empty when the file could not be read
     std::optional<std::variant<CachedBundle, CacheDamage>> decoded_;
     std::jthread worker_;  // last: it starts once the rest exists; joined on destruction

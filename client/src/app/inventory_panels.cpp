@@ -111,8 +111,7 @@ PanelSelection<card::RenderCraftItem> App::render_player_inventory_items(float x
     if (local.items.vec.empty()) render_hint(rl, "Items will go here", {origin.x + 172, origin.y + 20});
     rl.end_scissor_mode();
 
-    local.item_selection =
-        settle_selection(std::move(local.item_selection), IsMouseButtonReleased(MOUSE_BUTTON_LEFT));
+    local.item_selection = settle_selection(std::move(local.item_selection), IsMouseButtonReleased(MOUSE_BUTTON_LEFT));
 
     if (local.new_item) {
         FlyIn<card::RenderCraftItem>& flying = *local.new_item;
@@ -141,12 +140,12 @@ std::optional<card::RenderCard> App::render_player_inventory_cards(float x, floa
     if (!inventory_) return std::nullopt;
     PlayerLocalInventory& local = *inventory_;
 
-    const renderer::GuiRow sort_row = renderer::gui_render_entities(
-        {renderer::gui_smallest_button(layer, "Q", kSortFace), renderer::gui::Space{12},
-         renderer::gui_smallest_button(layer, "T", kSortFace), renderer::gui::Space{12},
-         renderer::gui_smallest_button(layer, "R", kSortFace), renderer::gui::Space{12},
-         renderer::gui_smallest_button(layer, "N", kSortFace)},
-        true, false, x + kPanelWidth, y - kSortAbove, 24);
+    const renderer::GuiRow sort_row =
+        renderer::gui_render_entities({renderer::gui_smallest_button(layer, "Q", kSortFace), renderer::gui::Space{12},
+                                       renderer::gui_smallest_button(layer, "T", kSortFace), renderer::gui::Space{12},
+                                       renderer::gui_smallest_button(layer, "R", kSortFace), renderer::gui::Space{12},
+                                       renderer::gui_smallest_button(layer, "N", kSortFace)},
+                                      true, false, x + kPanelWidth, y - kSortAbove, 24);
     if (const auto key = backpack_sort_clicked(sort_row.results[0].clicked(), sort_row.results[2].clicked(),
                                                sort_row.results[4].clicked(), sort_row.results[6].clicked())) {
         local.view_flags[0] ^= 1;
@@ -165,12 +164,11 @@ std::optional<card::RenderCard> App::render_player_inventory_cards(float x, floa
     const Point origin = Point{x, y} + panel.scroll;
 
     // Applied while the field holds text, also in the frame it is typed.
-    const renderer::TextInputResult filter =
-        renderer::gui_render_text_input(kCardFilter, {origin.x + kItemMargin, origin.y + kItemMargin, 300, 32},
-                                        std::nullopt);
-    const bool filtering = (filter.state == renderer::gui_state::HoldsText ||
-                            filter.state == renderer::gui_state::Edited) &&
-                           !filter.text.empty();
+    const renderer::TextInputResult filter = renderer::gui_render_text_input(
+        kCardFilter, {origin.x + kItemMargin, origin.y + kItemMargin, 300, 32}, std::nullopt);
+    const bool filtering =
+        (filter.state == renderer::gui_state::HoldsText || filter.state == renderer::gui_state::Edited) &&
+        !filter.text.empty();
 
     const Point mouse = mouse_position();
     const bool over_panel = renderer::contains(bounds, mouse);
@@ -190,11 +188,12 @@ std::optional<card::RenderCard> App::render_player_inventory_cards(float x, floa
                 local.card_selection = Held<card::RenderCard>{
                     card::RenderCard(group.first.card, last.text, group.first.tex_name, group.first.name)};
             }
-            if (key_c && !moved_to_deck && local.backpack.remove_by_type(group.first.card.ty, group.first.card.rarity)) {
+            if (key_c && !moved_to_deck &&
+                local.backpack.remove_by_type(group.first.card.ty, group.first.card.rarity)) {
                 const common::model::Id id = common::model::Id::random();
                 local.deck.add(id, card::RenderCard(group.first.card, id.text, group.first.tex_name, group.first.name));
-                container_->get<network::NetworkManager>()->send(common::protocol::packet::RequestInventoryCardToDeck{
-                    group.first.card.ty, group.first.card.rarity});
+                container_->get<network::NetworkManager>()->send(
+                    common::protocol::packet::RequestInventoryCardToDeck{group.first.card.ty, group.first.card.rarity});
                 moved_to_deck = true;
             }
         }
@@ -203,8 +202,7 @@ std::optional<card::RenderCard> App::render_player_inventory_cards(float x, floa
     if (local.grouped.empty()) render_hint(rl, "Cards will go here", {origin.x + 166, origin.y + 72});
     rl.end_scissor_mode();
 
-    local.card_selection =
-        settle_selection(std::move(local.card_selection), IsMouseButtonReleased(MOUSE_BUTTON_LEFT));
+    local.card_selection = settle_selection(std::move(local.card_selection), IsMouseButtonReleased(MOUSE_BUTTON_LEFT));
     if (moved_to_deck) local.regroup_cards();
 
     if (local.new_card) {

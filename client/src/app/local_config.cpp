@@ -24,34 +24,34 @@ using Json = nlohmann::json;
 // field must be an error; so keys are watched while parsing. A place in the
 // document is a path of ".key" and "[index]" steps ("" is the top).
 class DuplicateKeys {
-public:
+  public:
     bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
         using Event = Json::parse_event_t;
         switch (event) {
-            case Event::object_start:
-            case Event::array_start: {
-                std::string path;
-                if (!open_.empty()) {
-                    Container& parent = open_.back();
-                    path = parent.path + (parent.object ? "." + parent.key : fmt::format("[{}]", parent.index++));
-                }
-                Container container;
-                container.object = event == Event::object_start;
-                container.path = std::move(path);
-                open_.push_back(std::move(container));
-                break;
+        case Event::object_start:
+        case Event::array_start: {
+            std::string path;
+            if (!open_.empty()) {
+                Container& parent = open_.back();
+                path = parent.path + (parent.object ? "." + parent.key : fmt::format("[{}]", parent.index++));
             }
-            case Event::key: {
-                Container& object = open_.back();
-                object.key = parsed.get<std::string>();
-                if (!object.keys.insert(object.key).second) repeated_.emplace(object.path, object.key);
-                break;
-            }
-            case Event::value:
-                if (!open_.empty() && !open_.back().object) ++open_.back().index;
-                break;
-            case Event::object_end:
-            case Event::array_end: open_.pop_back(); break;
+            Container container;
+            container.object = event == Event::object_start;
+            container.path = std::move(path);
+            open_.push_back(std::move(container));
+            break;
+        }
+        case Event::key: {
+            Container& object = open_.back();
+            object.key = parsed.get<std::string>();
+            if (!object.keys.insert(object.key).second) repeated_.emplace(object.path, object.key);
+            break;
+        }
+        case Event::value:
+            if (!open_.empty() && !open_.back().object) ++open_.back().index;
+            break;
+        case Event::object_end:
+        case Event::array_end: open_.pop_back(); break;
         }
         return true;
     }
@@ -60,12 +60,12 @@ public:
         return repeated_.contains({std::string(path), std::string(key)});
     }
 
-private:
+  private:
     struct Container {
         bool object = false;
         std::string path;
-        std::string key;         // objects: the latest key
-        std::size_t index = 0;   // arrays: the next element's index
+        std::string key;        // objects: the latest key
+        std::size_t index = 0;  // arrays: the next element's index
         std::set<std::string> keys;
     };
     std::vector<Container> open_;
@@ -79,12 +79,12 @@ struct ReadError {
 
 std::string describe(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
-        case Json::value_t::string: return fmt::format("string {}", value.dump());
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        default: return fmt::format("number `{}`", value.dump());
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
+    case Json::value_t::string: return fmt::format("string {}", value.dump());
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return fmt::format("number `{}`", value.dump());
     }
 }
 
@@ -181,18 +181,17 @@ std::variant<LocalConfig, std::string> parse_local_config(std::string_view json)
 }
 
 std::string serialize_local_config(const LocalConfig& config) {
-    return fmt::format(
-        "{{\n"
-        "  \"window\": {{\n"
-        "    \"x\": {},\n"
-        "    \"y\": {}\n"
-        "  }},\n"
-        "  \"key\": {},\n"
-        "  \"pid\": {}\n"
-        "}}",
-        json_f32(config.window.x), json_f32(config.window.y),
-        json_optional_text(config.key ? std::optional(config.key->reveal()) : std::nullopt),
-        json_optional_text(config.pid));
+    return fmt::format("{{\n"
+                       "  \"window\": {{\n"
+                       "    \"x\": {},\n"
+                       "    \"y\": {}\n"
+                       "  }},\n"
+                       "  \"key\": {},\n"
+                       "  \"pid\": {}\n"
+                       "}}",
+                       json_f32(config.window.x), json_f32(config.window.y),
+                       json_optional_text(config.key ? std::optional(config.key->reveal()) : std::nullopt),
+                       json_optional_text(config.pid));
 }
 
 std::optional<LocalConfig> read_local_config_file(const std::filesystem::path& path) {

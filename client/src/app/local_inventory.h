@@ -19,8 +19,7 @@
 
 namespace client::app {
 
-template <class T>
-struct FlyIn {
+template <class T> struct FlyIn {
     T what;
     renderer::Point start;  // where it is now: the animation moves it
     anim::Animation animation;
@@ -29,29 +28,19 @@ struct FlyIn {
 // Something the mouse picked up on an inventory panel: held while the left
 // button stays down, released from the frame the button goes up until the
 // panel's next frame, which lets it go.
-template <class T>
-struct Held {
-    T what;
-};
-template <class T>
-struct Released {
-    T what;
-};
-template <class T>
-using PanelSelection = std::variant<std::monostate, Held<T>, Released<T>>;
+template <class T> struct Held { T what; };
+template <class T> struct Released { T what; };
+template <class T> using PanelSelection = std::variant<std::monostate, Held<T>, Released<T>>;
 
-template <class T>
-const T* held(const PanelSelection<T>& selection) {
+template <class T> const T* held(const PanelSelection<T>& selection) {
     const auto* h = std::get_if<Held<T>>(&selection);
     return h ? &h->what : nullptr;
 }
-template <class T>
-const T* released(const PanelSelection<T>& selection) {
+template <class T> const T* released(const PanelSelection<T>& selection) {
     const auto* r = std::get_if<Released<T>>(&selection);
     return r ? &r->what : nullptr;
 }
-template <class T>
-std::optional<T> selected(const PanelSelection<T>& selection) {
+template <class T> std::optional<T> selected(const PanelSelection<T>& selection) {
     if (const T* h = held(selection)) return *h;
     if (const T* r = released(selection)) return *r;
     return std::nullopt;
@@ -59,8 +48,7 @@ std::optional<T> selected(const PanelSelection<T>& selection) {
 
 // Next frame's selection: a released one is let go, and a held one is
 // released when the left button went up this frame.
-template <class T>
-PanelSelection<T> settle_selection(PanelSelection<T> selection, bool left_released) {
+template <class T> PanelSelection<T> settle_selection(PanelSelection<T> selection, bool left_released) {
     if (std::holds_alternative<Released<T>>(selection)) return std::monostate{};
     if (auto* h = std::get_if<Held<T>>(&selection); h && left_released) return Released<T>{std::move(h->what)};
     return selection;
@@ -80,7 +68,7 @@ struct PlayerLocalInventory {
     common::model::CraftItemCollection items;
 
     // What the inventory screens show and hold; reset by every new inventory.
-    PanelSelection<card::RenderCard> card_selection;      // a backpack card
+    PanelSelection<card::RenderCard> card_selection;       // a backpack card
     PanelSelection<card::RenderCraftItem> item_selection;  // an item stack, with its count
     std::vector<CardGroup> grouped;                        // the backpack as the panel lists it
     std::optional<FlyIn<card::RenderCard>> new_card;

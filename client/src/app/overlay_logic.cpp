@@ -19,10 +19,10 @@ Color card_quality_color(common::model::Rarity rarity) { return color::rarity_co
 
 Color tier_quality_color(common::model::Tier tier) {
     switch (tier.value) {
-        case 2: return color::from_hex("#0070dd");
-        case 3: return color::from_hex("#a335ee");
-        case 4: return color::from_hex("#ff8000");
-        default: return color::from_hex("#393942");
+    case 2: return color::from_hex("#0070dd");
+    case 3: return color::from_hex("#a335ee");
+    case 4: return color::from_hex("#ff8000");
+    default: return color::from_hex("#393942");
     }
 }
 

@@ -74,9 +74,9 @@ struct IngredientRow {
     float width = 0;
 };
 
-std::optional<IngredientRow> ingredient_row(
-    const std::pair<std::string, std::uint64_t>& ingredient,
-    const std::function<std::optional<common::model::CraftItem>(std::string_view)>& find_item) {
+std::optional<IngredientRow>
+ingredient_row(const std::pair<std::string, std::uint64_t>& ingredient,
+               const std::function<std::optional<common::model::CraftItem>(std::string_view)>& find_item) {
     const auto& [ty, needed] = ingredient;
     const std::optional<common::model::CraftItem> found = find_item(ty);
     if (!found) {
@@ -107,10 +107,10 @@ std::optional<IngredientRow> ingredient_row(
 bool render_leader_board(const std::vector<common::protocol::LeaderBoardRow>& rows) {
     auto& rl = renderer::rl();
     if (!rl.windows.contains(kLeadersWindow)) {
-        rl.gui_create_window(kLeadersWindow, anim::Animation::default_bubble(),
-                             {rl.screen.x / 2 - kLeadersWidth / 2, rl.screen.y / 2 - kLeadersHeight / 2, kLeadersWidth,
-                              kLeadersHeight},
-                             true, false, true, rl.trans("main_menu.leaders.title"), false, true);
+        rl.gui_create_window(
+            kLeadersWindow, anim::Animation::default_bubble(),
+            {rl.screen.x / 2 - kLeadersWidth / 2, rl.screen.y / 2 - kLeadersHeight / 2, kLeadersWidth, kLeadersHeight},
+            true, false, true, rl.trans("main_menu.leaders.title"), false, true);
     }
     return renderer::gui_render_window(kLeadersWindow, [&](Rect content) { render_leader_rows(rows, content); })
         .removed;
@@ -171,10 +171,11 @@ bool render_warning(std::string_view message) {
                              true, false, false, std::nullopt, false, true);
     }
     DrawRectangleRec(Rect{0, 0, rl.screen.x, rl.screen.y}.to_rectangle(), kWarningVeil);
-    return renderer::gui_render_window(kWarningWindow, [&](Rect content) {
-               rl.render_text(kWarningFont, text, kDarkText,
-                              rl.get_text_centered_position(text, kWarningFont, content));
-           })
+    return renderer::gui_render_window(kWarningWindow,
+                                       [&](Rect content) {
+                                           rl.render_text(kWarningFont, text, kDarkText,
+                                                          rl.get_text_centered_position(text, kWarningFont, content));
+                                       })
         .removed;
 }
 

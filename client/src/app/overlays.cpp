@@ -40,14 +40,14 @@ void render_cursor() {
 void render_status_line(const network::NetworkManager& network, std::string_view build, bool admin) {
     auto& rl = renderer::rl();
     const std::string text = overlay::status_text(network.ping(), build, GetFPS(), admin);
-    DrawCircle(static_cast<int>(kStatusDotInset), static_cast<int>(rl.screen.y - kStatusDotInset),
-               kStatusDotRadius, overlay::connection_dot_color(network.connected()));
+    DrawCircle(static_cast<int>(kStatusDotInset), static_cast<int>(rl.screen.y - kStatusDotInset), kStatusDotRadius,
+               overlay::connection_dot_color(network.connected()));
     rl.render_text("play-20", text, WHITE, {kStatusTextInset, rl.screen.y - kStatusTextInset});
 }
 
 void render_debug_overlay(const GlobalState& snapshot, const network::NetworkManager& network) {
     auto& rl = renderer::rl();
-    const overlay::DebugFacts facts{rl.screen,      rl.card_texture_bytes, rl.gui_layer,    GetFPS(),
+    const overlay::DebugFacts facts{rl.screen,      rl.card_texture_bytes, rl.gui_layer,   GetFPS(),
                                     network.ping(), snapshot.state,        snapshot.loaded};
     DrawRectangleRec(kDebugArea.to_rectangle(), overlay::kDebugBox);
     float y = 0;
@@ -126,8 +126,8 @@ void App::render_overlays(const GlobalState& snapshot) {
         std::lock_guard lock(effects_mutex_);
         for (const Effect& effect : effects_) {
             if (effect.shader) rl.use_shader_uniforms(effect.shader->name, effect.shader->uniforms);
-            rl.render_tex(rl.get_static_tex(effect.texture), effect.rect, {effect.rect.w / 2, effect.rect.h / 2},
-                          false, effect.rotation);
+            rl.render_tex(rl.get_static_tex(effect.texture), effect.rect, {effect.rect.w / 2, effect.rect.h / 2}, false,
+                          effect.rotation);
             if (effect.shader) EndShaderMode();
         }
     }

@@ -87,8 +87,8 @@ void register_services(const std::shared_ptr<common::ServiceContainer>& containe
 
 std::shared_ptr<App> register_with_startup(const std::shared_ptr<common::ServiceContainer>& container) {
     std::vector<std::shared_ptr<Scene>> scenes{
-        container->get<scene::main_menu::MainMenuScene>(), container->get<scene::pvp::PvpScene>(),
-        container->get<scene::market::MarketScene>(),      container->get<scene::wiki::WikiScene>(),
+        container->get<scene::main_menu::MainMenuScene>(),  container->get<scene::pvp::PvpScene>(),
+        container->get<scene::market::MarketScene>(),       container->get<scene::wiki::WikiScene>(),
         container->get<scene::inventory::InventoryScene>(), container->get<scene::options::OptionsScene>(),
         container->get<scene::auth_scene::AuthScene>(),
     };

@@ -46,8 +46,7 @@ constexpr Point kShadowOffset{10, 10};
 constexpr float kShadowRadius = 16.0f;
 
 // Each channel through a 32-bit float, truncated into 0..255; opaque.
-template <typename F>
-Color per_channel(Color c, F f) {
+template <typename F> Color per_channel(Color c, F f) {
     const auto channel = [&](unsigned char v) {
         return static_cast<unsigned char>(std::clamp(std::trunc(f(static_cast<float>(v))), 0.0f, 255.0f));
     };
@@ -100,13 +99,17 @@ Point rotated(Point v, float degrees) {
 NumberBox number_box(Point anchor, std::int64_t value, std::int64_t bonus, float scale, float toward_middle) {
     if (bonus <= 0) {
         const float side = 50.0f * scale;
-        return {anchor - Point{side / 2, side / 2}, {side, side},
-                fmt::format("play-{}", 2 * static_cast<int>(std::ceil(20.0f * scale))), fmt::format("{}", value)};
+        return {anchor - Point{side / 2, side / 2},
+                {side, side},
+                fmt::format("play-{}", 2 * static_cast<int>(std::ceil(20.0f * scale))),
+                fmt::format("{}", value)};
     }
     // A raised number stands out: larger and pulled towards the middle.
     const Point centre = anchor + Point{10.0f * toward_middle, 0};
-    return {centre - Point{32.5f, 32.5f}, {65, 65},
-            fmt::format("play-{}", 2 * static_cast<int>(std::ceil(32.5f * scale))), fmt::format("{}", value)};
+    return {centre - Point{32.5f, 32.5f},
+            {65, 65},
+            fmt::format("play-{}", 2 * static_cast<int>(std::ceil(32.5f * scale))),
+            fmt::format("{}", value)};
 }
 
 void draw_number(RlBackend& rl, const NumberBox& box, float rotation, Color color) {
@@ -181,7 +184,8 @@ void keep_face(RlBackend& rl, const std::string& key, Texture2D face) {
     GenTextureMipmaps(&face);
     SetTextureFilter(face, TEXTURE_FILTER_TRILINEAR);
     rl.card_texture_bytes += static_cast<std::uint64_t>(face.width) * static_cast<std::uint64_t>(face.height) * 4;
-    if (const auto replaced = rl.textures.find(key); replaced != rl.textures.end()) rl.release_texture(replaced->second);
+    if (const auto replaced = rl.textures.find(key); replaced != rl.textures.end())
+        rl.release_texture(replaced->second);
     rl.textures.insert_or_assign(key, face);
 }
 

@@ -31,10 +31,10 @@ namespace client::card {
 inline constexpr float kFaceWidth = 256.0f;
 inline constexpr float kFaceHeight = 392.0f;
 
-inline constexpr Color kInk{43, 42, 40, 255};            // captions, number shadows, icon frames
-inline constexpr Color kAttackGreen{14, 150, 34, 255};   // attack number
-inline constexpr Color kDebuffRed{212, 21, 59, 255};     // debuff number
-inline constexpr Color kCardShadow{0, 0, 0, 96};         // drop shadow
+inline constexpr Color kInk{43, 42, 40, 255};           // captions, number shadows, icon frames
+inline constexpr Color kAttackGreen{14, 150, 34, 255};  // attack number
+inline constexpr Color kDebuffRed{212, 21, 59, 255};    // debuff number
+inline constexpr Color kCardShadow{0, 0, 0, 96};        // drop shadow
 
 // "_card_" + texture name + "_" + rarity text, e.g. "_card_fire_dragon_epic".
 std::string face_key(std::string_view tex_name, common::model::Rarity rarity);
@@ -72,7 +72,7 @@ float kind_icon_top(std::size_t count, std::size_t index);
 
 // Where one live number of a card on screen is written.
 struct NumberBox {
-    Point position;    // top-left of the unrotated box
+    Point position;  // top-left of the unrotated box
     Point size;
     std::string font;  // "play-N"
     std::string text;  // signed decimal

@@ -38,7 +38,9 @@ struct DescribeEffect {
     std::string operator()(const effect::ReturnEnemyHandToDeck& e) const {
         return fmt::format("Return {} random enemy\nhand card to deck", e.count);
     }
-    std::string operator()(const effect::ExchangeEnemyPlayed&) const { return "Exchange with random\nenemy played card"; }
+    std::string operator()(const effect::ExchangeEnemyPlayed&) const {
+        return "Exchange with random\nenemy played card";
+    }
     std::string operator()(const effect::StealFromHand&) const { return "Steal random enemy\ncard from hand"; }
     std::string operator()(const effect::StealFromDeck&) const { return "Steal random enemy\ncard from deck"; }
     std::string operator()(const effect::BuffAllOfType& e) const {
@@ -65,8 +67,12 @@ struct DescribeEffect {
     std::string operator()(const effect::DrawCards& e) const {
         return fmt::format("Draw {} cards from your\ndeck", e.count);
     }
-    std::string operator()(const effect::StealPlayFromHand&) const { return "Steal random enemy card\nfrom hand and play it"; }
-    std::string operator()(const effect::StealPlayFromDeck&) const { return "Steal random enemy card\nfrom deck and play it"; }
+    std::string operator()(const effect::StealPlayFromHand&) const {
+        return "Steal random enemy card\nfrom hand and play it";
+    }
+    std::string operator()(const effect::StealPlayFromDeck&) const {
+        return "Steal random enemy card\nfrom deck and play it";
+    }
     std::string operator()(const effect::Summon& e) const { return "Summon " + quoted_literal(e.ty); }
     std::string operator()(const effect::ChanceSummon& e) const {
         return fmt::format("{}% chance to\nsummon {}", float_text(e.chance), to_title_case(e.ty));
@@ -158,8 +164,8 @@ std::string float_text(float value) {
     // The shortest digits that read back as the same float, then written out
     // without an exponent: 1e20 is "100000000000000000000", 1e-4 is "0.0001".
     std::array<char, 64> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::scientific);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
     const std::string_view text(buffer.data(), error == std::errc{} ? end - buffer.data() : 0);
     const std::size_t e = text.find('e');
     if (e == std::string_view::npos) return std::string(text);  // nan, inf

@@ -5,10 +5,7 @@
 namespace client::card {
 
 RenderCard::RenderCard(common::model::Card card_, std::string id_, std::string tex_name_, std::string name_)
-    : id(std::move(id_)),
-      tex_name(std::move(tex_name_)),
-      name(std::move(name_)),
-      card(std::move(card_)),
+    : id(std::move(id_)), tex_name(std::move(tex_name_)), name(std::move(name_)), card(std::move(card_)),
       created(std::chrono::system_clock::now()) {}
 
 RenderCard RenderCard::of(const common::model::Card& card, std::string id) {
@@ -34,9 +31,7 @@ bool RenderCard::run_arrival_actions() {
 void RenderCard::tick_animation(float dt) { animation.tick(position, rotation, scale, dt); }
 
 RenderCraftItem::RenderCraftItem(common::model::CraftItem item_, std::uint64_t count_)
-    : item(std::move(item_)),
-      tex_name("item_" + common::model::to_snake_case(item.ty)),
-      name(common::model::to_title_case(item.ty)),
-      count(count_) {}
+    : item(std::move(item_)), tex_name("item_" + common::model::to_snake_case(item.ty)),
+      name(common::model::to_title_case(item.ty)), count(count_) {}
 
 }  // namespace client::card

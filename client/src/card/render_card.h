@@ -50,9 +50,9 @@ struct RenderCard {
 
     std::optional<common::model::Location> destination;  // pending move target, consumed by the table layout
     std::optional<common::model::Location> origin;       // pending move source
-    std::string id;        // the card's Id text
-    std::string tex_name;  // names the art texture and the face
-    std::string name;      // printed on the face
+    std::string id;                                      // the card's Id text
+    std::string tex_name;                                // names the art texture and the face
+    std::string name;                                    // printed on the face
     common::model::Card card;
     std::vector<std::uint8_t> arrival_actions;
     std::optional<CardShader> shader;  // drawn through it when present
@@ -61,12 +61,12 @@ struct RenderCard {
     std::chrono::system_clock::time_point created;
     float rotation = 0;  // degrees, clockwise on screen
     float scale = 0.5f;
-    bool hovered = false;     // drawn with "select"
-    bool shadow = true;       // drop shadow under the card
-    bool dragged = false;     // held by the mouse
-    bool show_kinds = false;  // the face is composed with the family icons
-    bool leaving = false;     // sent off screen by the main menu
-    bool faded = false;       // drawn with "fade"
+    bool hovered = false;          // drawn with "select"
+    bool shadow = true;            // drop shadow under the card
+    bool dragged = false;          // held by the mouse
+    bool show_kinds = false;       // the face is composed with the family icons
+    bool leaving = false;          // sent off screen by the main menu
+    bool faded = false;            // drawn with "fade"
     std::uint8_t visible = 1;      // 0: the owner does not draw it
     std::uint8_t hover_level = 1;  // 1 normal, 2 under the mouse
 };

@@ -23,10 +23,10 @@ constexpr float kButtonLine = 55.0f;
 
 std::string icon_name(common::model::Rarity rarity) {
     switch (rarity) {
-        case common::model::Rarity::Rare: return "card_icon_rare";
-        case common::model::Rarity::Epic: return "card_icon_epic";
-        case common::model::Rarity::Legendary: return "card_icon_legendary";
-        case common::model::Rarity::Normal: break;
+    case common::model::Rarity::Rare: return "card_icon_rare";
+    case common::model::Rarity::Epic: return "card_icon_epic";
+    case common::model::Rarity::Legendary: return "card_icon_legendary";
+    case common::model::Rarity::Normal: break;
     }
     return "card_icon_normal";
 }
@@ -78,16 +78,14 @@ renderer::GuiResult Loader::render() {
 
     if (text_) {
         const renderer::Point size = rl.get_text_size(*text_, "play-64");
-        rl.render_text("play-64", *text_, WHITE,
-                       {position_.x - size.x / 2, position_.y + kTextBelow - size.y / 2});
+        rl.render_text("play-64", *text_, WHITE, {position_.x - size.x / 2, position_.y + kTextBelow - size.y / 2});
     }
 
     if (!cancellable_) return {};
     // Measured first so that the button, whatever the language, is centred under the icons.
     const renderer::GuiEntity button = renderer::gui_big_button(rl.gui_layer, rl.trans("cancel"));
     const float y = position_.y + kButtonBelow;
-    const float width =
-        renderer::gui_render_entity(button, false, true, position_.x - half, y, kButtonLine).advance;
+    const float width = renderer::gui_render_entity(button, false, true, position_.x - half, y, kButtonLine).advance;
     return renderer::gui_render_entity(button, false, false, position_.x - width / 2, y, kButtonLine);
 }
 

@@ -27,7 +27,7 @@ struct LoaderDot {
 };
 
 class Loader final : public app::MutUpdate {
-public:
+  public:
     static constexpr float kIconSize = 64.0f;
 
     // Centred on (x, y); `text` is already translated.
@@ -46,7 +46,7 @@ public:
     Point position() const { return position_; }
     Point size() const { return size_; }
 
-private:
+  private:
     std::array<LoaderDot, 4> dots_;
     std::optional<std::string> text_;
     Point position_;

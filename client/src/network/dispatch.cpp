@@ -49,8 +49,7 @@ void save_assets_or_stop(const std::filesystem::path& path, std::span<const std:
 
 // Inflates and decodes a compressed body; nothing (after an Error record) if
 // either step fails.
-template <class T>
-std::optional<T> inflate_and_decode(std::span<const std::uint8_t> zlib) {
+template <class T> std::optional<T> inflate_and_decode(std::span<const std::uint8_t> zlib) {
     const common::protocol::InflateResult inflated = common::protocol::inflate_zlib(zlib);
     if (!inflated.bytes) {
         common::log::error(kCodecTarget, "Error decoding packet: {}", inflated.error);
@@ -101,20 +100,20 @@ void on_system_message(App& app, common::model::ServerSystemMessageKind kind) {
     using Kind = common::model::ServerSystemMessageKind;
     const std::string text(common::model::system_message_trans(kind));
     switch (kind) {
-        case Kind::VersionMismatch:
-        case Kind::UnableToConnect:
-            app.alter_state([&](GlobalState& global) {
-                global.state = AppStateKind::SystemError;
-                // Queued under the global lock, so the loader and the state change land together.
-                app.push_event(app::event::Loading{text});
-            });
-            break;
-        case Kind::DeckInvalid:
-        case Kind::NoGoldForPvp:
-            app.alter_state([&](GlobalState& global) { global.message = text; });
-            app.set_state(AppStateKind::MainMenu);
-            break;
-        case Kind::NotEnoughGold: app.alter_state([&](GlobalState& global) { global.message = text; }); break;
+    case Kind::VersionMismatch:
+    case Kind::UnableToConnect:
+        app.alter_state([&](GlobalState& global) {
+            global.state = AppStateKind::SystemError;
+            // Queued under the global lock, so the loader and the state change land together.
+            app.push_event(app::event::Loading{text});
+        });
+        break;
+    case Kind::DeckInvalid:
+    case Kind::NoGoldForPvp:
+        app.alter_state([&](GlobalState& global) { global.message = text; });
+        app.set_state(AppStateKind::MainMenu);
+        break;
+    case Kind::NotEnoughGold: app.alter_state([&](GlobalState& global) { global.message = text; }); break;
     }
 }
 
@@ -145,7 +144,7 @@ void on_upgrade_success(App& app, scene::inventory::InventoryScene& inventory,
 // One handler per packet the server sends, in catalogue order; the template
 // at the end takes the rest of them.
 class ServerPacketHandlers {
-public:
+  public:
     ServerPacketHandlers(NetworkManager& network, App& app, const common::ServiceContainer& services,
                          std::atomic<std::int64_t>& ping, std::atomic<bool>& reconnect)
         : network_(network), app_(app), services_(services), ping_(ping), reconnect_(reconnect) {}
@@ -248,15 +247,13 @@ public:
 
     // The match packets, and those nothing uses yet: the PvP screen keeps
     // what a match is made of and drops the rest.
-    template <class P>
-    void on(const P& p) {
+    template <class P> void on(const P& p) {
         static_assert(common::protocol::sent_by_server(P::direction), "a handler for a packet no server sends");
         to_match_screen(p);
     }
 
-private:
-    template <class P>
-    void to_match_screen(const P& p) {
+  private:
+    template <class P> void to_match_screen(const P& p) {
         services_.get<scene::pvp::PvpScene>()->push_incoming(common::protocol::Packet(p));
     }
 

@@ -14,7 +14,7 @@ namespace client::network {
 inline constexpr std::uint16_t kServerPort = 63444;
 
 class IpAddress {
-public:
+  public:
     static IpAddress localhost_v4() { return IpAddress(false, {127, 0, 0, 1}); }
     static IpAddress v4(const std::array<std::uint8_t, 4>& bytes);
     static IpAddress v6(const std::array<std::uint8_t, 16>& bytes);
@@ -32,7 +32,7 @@ public:
 
     bool operator==(const IpAddress&) const = default;
 
-private:
+  private:
     IpAddress(bool v6, const std::array<std::uint8_t, 16>& bytes) : v6_(v6), bytes_(bytes) {}
 
     bool v6_ = false;

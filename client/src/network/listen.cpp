@@ -38,8 +38,7 @@ constexpr std::size_t kReadChunk = 4096;
 
 std::string error_text(int error) { return std::system_category().message(error); }
 
-template <typename Body>
-void spawn_detached(Body body) {
+template <typename Body> void spawn_detached(Body body) {
     try {
         std::thread(std::move(body)).detach();
     } catch (const std::system_error&) {
@@ -129,7 +128,8 @@ void NetworkManager::listen(ListenParams params) {
     app::App& app = *params.app;
     for (;;) {
         attempts_.fetch_add(1);
-        const Connection connection = connect_with_timeout(params.server_ip, params.port, params.timing.connect_timeout);
+        const Connection connection =
+            connect_with_timeout(params.server_ip, params.port, params.timing.connect_timeout);
         if (connection.fd < 0) {
             app.alter_state([](app::GlobalState& global) { global.message = "Unable to connect"; });
             common::log::error(kTarget, "Unable to connect to {}: {}", address, error_text(connection.error));
@@ -199,8 +199,8 @@ void NetworkManager::read_frames(int read_fd, std::chrono::milliseconds send_tim
             std::lock_guard lock(stream_mutex_);
             queued = !outbox_.empty();
             if (queued) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                    outbox_.last_progress() + send_timeout - Outbox::Clock::now());
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(outbox_.last_progress() + send_timeout -
+                                                                               Outbox::Clock::now());
                 if (left.count() <= 0) {
                     common::log::error(kTarget, "Error sending message: {}", error_text(ETIMEDOUT));
                     return;

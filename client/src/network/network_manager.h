@@ -66,7 +66,7 @@ Credentials handshake_credentials(const common::ServiceContainer& container, std
                                   std::optional<common::model::Secret> saved_key);
 
 class NetworkManager : public std::enable_shared_from_this<NetworkManager> {
-public:
+  public:
     static constexpr std::string_view service_name = "client::network::NetworkManager";
 
     // Bytes a stuck server may leave queued before the connection is given up.
@@ -111,7 +111,7 @@ public:
     bool listening() const { return listening_.load(); }
     std::int32_t pingers() const { return pingers_.load(); }
 
-private:
+  private:
     void listen(ListenParams params);
     // One connection from the opening packets to its end.
     void serve_connection(int socket_fd, const ListenParams& params, app::App& app);

@@ -14,7 +14,7 @@
 namespace client::network {
 
 class Outbox {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     bool empty() const { return frames_.empty(); }
@@ -27,7 +27,7 @@ public:
     int flush(int fd, Clock::time_point now);
     void clear();
 
-private:
+  private:
     std::deque<std::vector<std::uint8_t>> frames_;
     std::size_t head_written_ = 0;  // bytes of frames_.front() already written
     std::size_t bytes_ = 0;         // bytes still to write

@@ -38,10 +38,10 @@ Color from_hex(std::string_view text) {
 Color rarity_color(common::model::Rarity rarity) {
     using common::model::Rarity;
     switch (rarity) {
-        case Rarity::Rare: return {0, 112, 221, 255};
-        case Rarity::Epic: return {163, 53, 238, 255};
-        case Rarity::Legendary: return {255, 128, 0, 255};
-        case Rarity::Normal: break;
+    case Rarity::Rare: return {0, 112, 221, 255};
+    case Rarity::Epic: return {163, 53, 238, 255};
+    case Rarity::Legendary: return {255, 128, 0, 255};
+    case Rarity::Normal: break;
     }
     return {57, 57, 66, 255};
 }

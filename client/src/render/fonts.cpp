@@ -113,7 +113,8 @@ std::optional<Font> FontBook::bake(std::string_view name) const {
 void RlBackend::load_fonts() {
     const auto start = std::chrono::steady_clock::now();
     font_book_ = FontBook::standard();
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     common::log::info(kTarget, "Fonts loaded in {}ms", elapsed.count());
 }
 

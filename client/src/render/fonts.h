@@ -51,7 +51,7 @@ Font upload_font(BakedFont baked);
 
 // Every font the renderer can draw with, by name, and how to make it.
 class FontBook {
-public:
+  public:
     FontBook() = default;  // knows no font
     // The 86 fonts of font_specs() over the code points of font_codepoints().
     static FontBook standard();
@@ -63,7 +63,7 @@ public:
     // does not know.
     std::optional<Font> bake(std::string_view name) const;
 
-private:
+  private:
     std::map<std::string, FontSpec, std::less<>> specs_;
     std::vector<int> codepoints_;
 };

@@ -44,22 +44,22 @@ Point Rect::random_outside() const {
     float px = 0;
     float py = 0;
     switch (side) {
-        case 0:  // left
-            px = random_range(x - kOutsideBand, x);
-            py = random_range(y - kOutsideBand, y + h + kOutsideBand);
-            break;
-        case 1:  // right
-            px = random_range(x + w, x + w + kOutsideBand);
-            py = random_range(y - kOutsideBand, y + h + kOutsideBand);
-            break;
-        case 2:  // above
-            px = random_range(x, x + w);
-            py = random_range(y - kOutsideBand, y);
-            break;
-        default:  // below
-            px = random_range(x, x + w);
-            py = random_range(y + h, y + h + kOutsideBand);
-            break;
+    case 0:  // left
+        px = random_range(x - kOutsideBand, x);
+        py = random_range(y - kOutsideBand, y + h + kOutsideBand);
+        break;
+    case 1:  // right
+        px = random_range(x + w, x + w + kOutsideBand);
+        py = random_range(y - kOutsideBand, y + h + kOutsideBand);
+        break;
+    case 2:  // above
+        px = random_range(x, x + w);
+        py = random_range(y - kOutsideBand, y);
+        break;
+    default:  // below
+        px = random_range(x, x + w);
+        py = random_range(y + h, y + h + kOutsideBand);
+        break;
     }
     return {px, py};
 }

@@ -26,8 +26,7 @@ gui::Button small_button(std::int32_t layer, std::string font, std::string label
     GuiText text = text_of(layer, std::move(font), std::move(label), kWhite, 0);
     text.padding = kButtonPadding;
     Color hover = scale_rgb(face, 0.8f);
-    return gui::Button{std::move(text), std::nullopt, layer, kButtonPadding, 2.0f,
-                       kSmallBorder,    2.0f,         face,  hover};
+    return gui::Button{std::move(text), std::nullopt, layer, kButtonPadding, 2.0f, kSmallBorder, 2.0f, face, hover};
 }
 
 // FNV-1a over the fields, each written with its length or at a fixed size.
@@ -47,7 +46,7 @@ class Fnv {
         bytes(s.data(), s.size());
     }
     void color(Color c) { bytes(&c, sizeof c); }
-    void whole(float v) { i64(static_cast<std::int64_t>(v)); } // truncated
+    void whole(float v) { i64(static_cast<std::int64_t>(v)); }  // truncated
     void thousandths(float v) { i64(static_cast<std::int64_t>(std::lround(v * 1000.0f))); }
     std::uint64_t value() const { return hash_; }
 
@@ -75,21 +74,17 @@ void hash_image(Fnv& h, const gui::Image& image) {
     h.thousandths(image.margin_right);
 }
 
-} // namespace
+}  // namespace
 
 // ---- Colours -------------------------------------------------------------------------
 
 Color scale_rgb(Color c, float factor) {
-    const auto channel = [factor](unsigned char v) {
-        return static_cast<unsigned char>(v * factor);
-    };
+    const auto channel = [factor](unsigned char v) { return static_cast<unsigned char>(v * factor); };
     return {channel(c.r), channel(c.g), channel(c.b), c.a};
 }
 
 Color lighten(Color c, float amount) {
-    const auto channel = [amount](unsigned char v) {
-        return static_cast<unsigned char>(v + (255 - v) * amount);
-    };
+    const auto channel = [amount](unsigned char v) { return static_cast<unsigned char>(v + (255 - v) * amount); };
     return {channel(c.r), channel(c.g), channel(c.b), c.a};
 }
 
@@ -117,21 +112,18 @@ GuiEntity gui_big_button(std::int32_t layer, std::string label) {
                        kBigBorder,      5.0f,         kBigFace, kBigHoverFace};
 }
 
-GuiEntity gui_big_button_padding(std::int32_t layer, std::string label, Color face,
-                                 Padding padding) {
+GuiEntity gui_big_button_padding(std::int32_t layer, std::string label, Color face, Padding padding) {
     GuiText text = text_of(layer, "play-34", std::move(label), kWhite, 220);
     text.padding = padding;
     Color hover = scale_rgb(face, 0.8f);
     hover.a = 255;
-    return gui::Button{std::move(text),       std::nullopt, layer, padding, 4.0f,
-                       scale_rgb(face, 0.5f), 5.0f,         face,  hover};
+    return gui::Button{std::move(text), std::nullopt, layer, padding, 4.0f, scale_rgb(face, 0.5f), 5.0f, face, hover};
 }
 
 GuiEntity gui_big_button_no_border(std::int32_t layer, std::string label) {
     GuiText text = text_of(layer, "play-64", std::move(label), kWhite, 0);
     text.hover_color = kNoBorderHover;
-    return gui::Button{std::move(text), std::nullopt, layer,        {},          0.0f,
-                       kTransparent,    0.0f,         kTransparent, kTransparent};
+    return gui::Button{std::move(text), std::nullopt, layer, {}, 0.0f, kTransparent, 0.0f, kTransparent, kTransparent};
 }
 
 GuiEntity gui_small_button(std::int32_t layer, std::string label, Color face) {
@@ -159,8 +151,7 @@ std::uint64_t gui_entity_hash(const GuiEntity& entity) {
                 h.thousandths(w.width);
             } else if constexpr (std::is_same_v<W, gui::Button>) {
                 hash_text(h, w.label);
-                for (float m : {w.margin.top, w.margin.left, w.margin.right, w.margin.bottom})
-                    h.thousandths(m);
+                for (float m : {w.margin.top, w.margin.left, w.margin.right, w.margin.bottom}) h.thousandths(m);
                 h.color(w.border_color);
                 h.color(w.face);
                 h.color(w.hover_face);
@@ -185,4 +176,4 @@ std::uint64_t gui_entity_hash(const GuiEntity& entity) {
     return h.value();
 }
 
-} // namespace client::renderer
+}  // namespace client::renderer

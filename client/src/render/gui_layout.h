@@ -28,26 +28,25 @@ class RlBackend;
 // Draws one widget at (x, y) on a line `line_height` tall, or only measures it.
 // When drawing inside a clip that does not hold (x, y) the widget is skipped
 // (state 0, advance 0).
-GuiResult gui_render_entity(const GuiEntity& entity, bool right_to_left, bool measure_only, float x,
-                            float y, float line_height);
+GuiResult gui_render_entity(const GuiEntity& entity, bool right_to_left, bool measure_only, float x, float y,
+                            float line_height);
 
 struct GuiRow {
-    std::vector<GuiResult> results; // one per widget, in order
-    Point cursor;                   // where the next widget would go
+    std::vector<GuiResult> results;  // one per widget, in order
+    Point cursor;                    // where the next widget would go
 };
 
 // Lays the widgets out one after another from (x, y). When drawing, each is
 // measured first and, if it would reach the screen's right edge, the row goes
 // on one line lower at x.
-GuiRow gui_render_entities(const std::vector<GuiEntity>& entities, bool right_to_left,
-                           bool measure_only, float x, float y, float line_height);
+GuiRow gui_render_entities(const std::vector<GuiEntity>& entities, bool right_to_left, bool measure_only, float x,
+                           float y, float line_height);
 
 // The same on a given renderer rather than the global one.
-GuiResult gui_render_entity(RlBackend& rl, const GuiEntity& entity, bool right_to_left,
-                            bool measure_only, float x, float y, float line_height);
-GuiRow gui_render_entities(RlBackend& rl, const std::vector<GuiEntity>& entities,
-                           bool right_to_left, bool measure_only, float x, float y,
-                           float line_height);
+GuiResult gui_render_entity(RlBackend& rl, const GuiEntity& entity, bool right_to_left, bool measure_only, float x,
+                            float y, float line_height);
+GuiRow gui_render_entities(RlBackend& rl, const std::vector<GuiEntity>& entities, bool right_to_left, bool measure_only,
+                           float x, float y, float line_height);
 
 // ---- 2. GUI layers ------------------------------------------------------------------
 
@@ -60,9 +59,7 @@ bool gui_entity_reacts(RlBackend& rl, const GuiEntity& entity);
 // ---- 3. Layout arithmetic --------------------------------------------------------------
 
 // Left edge of a box `width` wide laid out at x.
-inline float box_left(float x, float width, bool right_to_left) {
-    return right_to_left ? x - width : x;
-}
+inline float box_left(float x, float width, bool right_to_left) { return right_to_left ? x - width : x; }
 
 // Where a row widget of `advance` is drawn: at the cursor, or at the start of
 // the next line when the screen width is reached (screen_w <= cursor.x + advance).
@@ -71,4 +68,4 @@ Point row_position(Point cursor, float advance, float start_x, float line_height
 // Whether the point lies inside the rectangle, edges included.
 bool contains(Rect rect, Point p);
 
-} // namespace client::renderer
+}  // namespace client::renderer

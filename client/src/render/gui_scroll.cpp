@@ -9,8 +9,8 @@
 
 namespace client::renderer {
 
-bool scroll_panel_covered(const NameMap<ScrollPanelState>& panels,
-                          std::initializer_list<std::string_view> covering, Point mouse) {
+bool scroll_panel_covered(const NameMap<ScrollPanelState>& panels, std::initializer_list<std::string_view> covering,
+                          Point mouse) {
     return std::ranges::any_of(covering, [&](std::string_view name) {
         const auto panel = panels.find(name);
         return panel != panels.end() && contains(panel->second.view, mouse);
@@ -22,8 +22,7 @@ Point scroll_with_wheel(Point scroll, Rect bounds, Point mouse, float wheel, boo
     return scroll;
 }
 
-ScrollPanelResult gui_render_scroll_panel(std::string_view name,
-                                          std::initializer_list<std::string_view> covering,
+ScrollPanelResult gui_render_scroll_panel(std::string_view name, std::initializer_list<std::string_view> covering,
                                           Rect bounds, Rect content) {
     // The panel and those covering it are looked at together; one of them twice is a caller's
     // mistake.
@@ -35,8 +34,7 @@ ScrollPanelResult gui_render_scroll_panel(std::string_view name,
     const bool covered = scroll_panel_covered(rl.scroll_panels, covering, mouse);
     ScrollPanelState& panel = rl.scroll_panels.try_emplace(std::string(name)).first->second;
 
-    const Point wheeled =
-        scroll_with_wheel(panel.scroll, bounds, mouse, GetMouseWheelMove(), covered);
+    const Point wheeled = scroll_with_wheel(panel.scroll, bounds, mouse, GetMouseWheelMove(), covered);
     Vector2 scroll{wheeled.x, wheeled.y};
     Rectangle view{};
     GuiScrollPanel(bounds.to_rectangle(), nullptr, content.to_rectangle(), &scroll, &view);
@@ -47,4 +45,4 @@ ScrollPanelResult gui_render_scroll_panel(std::string_view name,
     return {panel.scroll, panel.view};
 }
 
-} // namespace client::renderer
+}  // namespace client::renderer

@@ -25,8 +25,8 @@ namespace client::renderer {
 // ---- 1. Drawing a panel ------------------------------------------------------------
 
 struct ScrollPanelResult {
-    Point scroll; // content offset
-    Rect view;    // visible area; clip the content to it
+    Point scroll;  // content offset
+    Rect view;     // visible area; clip the content to it
 };
 
 // Scrolls and draws the named panel. The wheel moves it 80 pixels a notch
@@ -34,8 +34,7 @@ struct ScrollPanelResult {
 // `covering` panels; while it is over one, this panel keeps its offset for
 // the frame. Naming the panel among its own covering panels stops the
 // program with "duplicate keys found".
-ScrollPanelResult gui_render_scroll_panel(std::string_view name,
-                                          std::initializer_list<std::string_view> covering,
+ScrollPanelResult gui_render_scroll_panel(std::string_view name, std::initializer_list<std::string_view> covering,
                                           Rect bounds, Rect content);
 
 // ---- 2. The wheel -------------------------------------------------------------------------
@@ -43,10 +42,10 @@ ScrollPanelResult gui_render_scroll_panel(std::string_view name,
 inline constexpr float kWheelStep = 80;
 
 // Whether the mouse is over the view of one of the covering panels that exist.
-bool scroll_panel_covered(const NameMap<ScrollPanelState>& panels,
-                          std::initializer_list<std::string_view> covering, Point mouse);
+bool scroll_panel_covered(const NameMap<ScrollPanelState>& panels, std::initializer_list<std::string_view> covering,
+                          Point mouse);
 // The offset handed to raygui: moved by the wheel when the mouse is inside
 // the bounds and the panel is not covered.
 Point scroll_with_wheel(Point scroll, Rect bounds, Point mouse, float wheel, bool covered);
 
-} // namespace client::renderer
+}  // namespace client::renderer

@@ -21,16 +21,16 @@ struct TextInputState {
 
 // A scrollable area as raygui left it on its last frame.
 struct ScrollPanelState {
-    Point scroll; // offset of the content, (0, 0) at first; negative when scrolled down
-    Rect view;    // the visible part of the content, in screen pixels
+    Point scroll;  // offset of the content, (0, 0) at first; negative when scrolled down
+    Rect view;     // the visible part of the content, in screen pixels
     Rect bounds;
     Rect content;
 };
 
 // A crafting item under the mouse, as its tooltip shows it.
 struct HoveredCraftItem {
-    common::model::CraftItem item; // tier and recipe
-    std::string name;              // display name
+    common::model::CraftItem item;  // tier and recipe
+    std::string name;               // display name
     std::uint64_t quantity = 0;
 };
 
@@ -40,4 +40,4 @@ struct HoveredItem {
     Point at;
 };
 
-} // namespace client::renderer
+}  // namespace client::renderer

@@ -5,9 +5,9 @@
 #include "raylib.h"
 #include "render/gui_entity.h"
 #include "render/gui_layout.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 #include "util/utf8.h"
-#include "render/palette.h"
 
 namespace client::renderer {
 
@@ -24,15 +24,13 @@ TextInputKeys read_keys(const std::unordered_map<int, Clock::time_point>& held_k
     keys.control = IsKeyDown(KEY_LEFT_CONTROL);
     keys.super = IsKeyDown(KEY_LEFT_SUPER);
     keys.backspace = IsKeyPressed(KEY_BACKSPACE);
-    if (const auto held = held_keys.find(KEY_BACKSPACE); held != held_keys.end())
-        keys.backspace_down = held->second;
+    if (const auto held = held_keys.find(KEY_BACKSPACE); held != held_keys.end()) keys.backspace_down = held->second;
     keys.paste = IsKeyPressed(KEY_V);
     // Only a paste asks the clipboard: reading it is a round trip to the X server.
     if (keys.paste && (keys.control || keys.super)) {
         if (const char* clipboard = GetClipboardText()) keys.clipboard = clipboard;
     }
-    for (int c = GetCharPressed(); c != 0; c = GetCharPressed())
-        keys.chars.push_back(c);
+    for (int c = GetCharPressed(); c != 0; c = GetCharPressed()) keys.chars.push_back(c);
     keys.enter = IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER);
     return keys;
 }
@@ -45,13 +43,12 @@ std::string bullets(std::string_view text) {
     return shown;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Editing --------------------------------------------------------------------------
 
 void pop_utf8_char(std::string& text) {
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xc0) == 0x80)
-        text.pop_back();
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xc0) == 0x80) text.pop_back();
     if (!text.empty()) text.pop_back();
 }
 
@@ -76,13 +73,12 @@ bool push_utf8_char(std::string& text, int c) {
     return true;
 }
 
-TextInputResult edit_text_input(TextInputState& field, const TextInputKeys& keys,
-                                Clock::time_point now) {
+TextInputResult edit_text_input(TextInputState& field, const TextInputKeys& keys, Clock::time_point now) {
     if (field.focused) {
         const std::string before = field.text;
         if (keys.control && keys.backspace) field.text.clear();
-        if ((keys.control || keys.super) && keys.paste && keys.clipboard &&
-            keys.clipboard->size() < kPasteLimit && common::is_valid_utf8(*keys.clipboard)) {
+        if ((keys.control || keys.super) && keys.paste && keys.clipboard && keys.clipboard->size() < kPasteLimit &&
+            common::is_valid_utf8(*keys.clipboard)) {
             field.text += *keys.clipboard;
         }
         if (keys.backspace) {
@@ -90,10 +86,8 @@ TextInputResult edit_text_input(TextInputState& field, const TextInputKeys& keys
         } else if (keys.backspace_down && now - *keys.backspace_down >= kBackspaceRepeat) {
             pop_utf8_char(field.text);
         }
-        for (const int c : keys.chars)
-            push_utf8_char(field.text, c);
-        if (keys.enter && !field.text.empty())
-            return {gui_state::Submitted, std::exchange(field.text, {})};
+        for (const int c : keys.chars) push_utf8_char(field.text, c);
+        if (keys.enter && !field.text.empty()) return {gui_state::Submitted, std::exchange(field.text, {})};
         if (field.text != before) return {gui_state::Edited, field.text};
     }
     return {field.text.empty() ? gui_state::Nothing : gui_state::HoldsText, field.text};
@@ -101,32 +95,29 @@ TextInputResult edit_text_input(TextInputState& field, const TextInputKeys& keys
 
 // ---- Drawing --------------------------------------------------------------------------
 
-TextInputResult gui_render_text_input(std::string_view name, Rect rect,
-                                      std::optional<std::string_view> placeholder, bool masked) {
+TextInputResult gui_render_text_input(std::string_view name, Rect rect, std::optional<std::string_view> placeholder,
+                                      bool masked) {
     RlBackend& rl = renderer::rl();
     TextInputState& field = rl.text_inputs.try_emplace(std::string(name)).first->second;
     if (IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
         const Vector2 mouse = GetMousePosition();
         field.focused = contains(rect, {mouse.x, mouse.y});
     }
-    TextInputResult result = field.focused
-                                 ? edit_text_input(field, read_keys(rl.held_keys), Clock::now())
-                                 : edit_text_input(field, {}, {});
+    TextInputResult result =
+        field.focused ? edit_text_input(field, read_keys(rl.held_keys), Clock::now()) : edit_text_input(field, {}, {});
 
     const float roundness = 4.0f / std::min(rect.w, rect.h);
     DrawRectangleRounded(rect.to_rectangle(), roundness, 5, WHITE);
-    DrawRectangleRoundedLinesEx(rect.to_rectangle(), roundness, 5, 1.0f,
-                                field.focused ? kFocusedOutline : WHITE);
+    DrawRectangleRoundedLinesEx(rect.to_rectangle(), roundness, 5, 1.0f, field.focused ? kFocusedOutline : WHITE);
     const std::string shown = masked ? bullets(field.text) : field.text;
     rl.render_text(kFont, shown, kInk, {rect.x + 4, rect.y + 4});
     if (field.focused) {
         const float text_w = shown.empty() ? 0.0f : rl.get_text_size(shown, kFont).x;
-        DrawRectangleRec(Rect{rect.x + text_w + 4, rect.y + rect.h - 4, 20, 4}.to_rectangle(),
-                         BLACK);
+        DrawRectangleRec(Rect{rect.x + text_w + 4, rect.y + rect.h - 4, 20, 4}.to_rectangle(), BLACK);
     } else if (field.text.empty() && placeholder) {
         rl.render_text(kFont, *placeholder, kPlaceholder, {rect.x + 16, rect.y});
     }
     return result;
 }
 
-} // namespace client::renderer
+}  // namespace client::renderer

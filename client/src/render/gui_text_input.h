@@ -28,15 +28,14 @@ namespace client::renderer {
 // ---- 1. Drawing a field ------------------------------------------------------------
 
 struct TextInputResult {
-    std::uint8_t state = 0; // gui_state: Nothing (empty), HoldsText, Edited or Submitted
-    std::string text;       // the text; for Submitted, what was sent
+    std::uint8_t state = 0;  // gui_state: Nothing (empty), HoldsText, Edited or Submitted
+    std::string text;        // the text; for Submitted, what was sent
 };
 
 // Edits the named field with this frame's keys and draws it: a white rounded
 // box, the text in "play-30", a caret while focused, the placeholder while
 // unfocused and empty. A masked field shows a bullet per character.
-TextInputResult gui_render_text_input(std::string_view name, Rect rect,
-                                      std::optional<std::string_view> placeholder,
+TextInputResult gui_render_text_input(std::string_view name, Rect rect, std::optional<std::string_view> placeholder,
                                       bool masked = false);
 
 // ---- 2. Editing ------------------------------------------------------------------------
@@ -48,14 +47,14 @@ inline constexpr auto kBackspaceRepeat = std::chrono::milliseconds(200);
 
 // This frame's keyboard as a focused field sees it.
 struct TextInputKeys {
-    bool control = false;   // left Control held
-    bool super = false;     // left Super held
-    bool backspace = false; // Backspace went down this frame
-    std::optional<std::chrono::system_clock::time_point> backspace_down; // since when it is held
-    bool paste = false;                                                  // V went down this frame
-    std::optional<std::string> clipboard;                                // read only for a paste
-    std::vector<int> chars; // typed code points, in order
-    bool enter = false;     // Enter or keypad Enter went down
+    bool control = false;                                                 // left Control held
+    bool super = false;                                                   // left Super held
+    bool backspace = false;                                               // Backspace went down this frame
+    std::optional<std::chrono::system_clock::time_point> backspace_down;  // since when it is held
+    bool paste = false;                                                   // V went down this frame
+    std::optional<std::string> clipboard;                                 // read only for a paste
+    std::vector<int> chars;                                               // typed code points, in order
+    bool enter = false;                                                   // Enter or keypad Enter went down
 };
 
 // Applies the keys to a focused field (an unfocused one is left alone) and
@@ -69,4 +68,4 @@ void pop_utf8_char(std::string& text);
 // Unicode scalar value.
 bool push_utf8_char(std::string& text, int codepoint);
 
-} // namespace client::renderer
+}  // namespace client::renderer

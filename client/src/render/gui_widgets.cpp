@@ -7,8 +7,8 @@
 #include "raylib.h"
 #include "render/color.h"
 #include "render/gui_layout.h"
-#include "render/renderer.h"
 #include "render/palette.h"
+#include "render/renderer.h"
 
 namespace client::renderer {
 
@@ -32,9 +32,7 @@ Point mouse() {
     const Vector2 at = GetMousePosition();
     return {at.x, at.y};
 }
-bool left_pressed() {
-    return IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
-}
+bool left_pressed() { return IsMouseButtonPressed(MOUSE_BUTTON_LEFT); }
 
 // raylib's roundness for a corner of `radius` pixels on that rectangle.
 float roundness(float radius, Rect rect) {
@@ -54,13 +52,11 @@ std::vector<GuiEntity> button_children(const gui::Button& button) {
     return children;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Geometry ---------------------------------------------------------------------------
 
-float slider_value_at(float mouse_x, float track_x, float track_w) {
-    return (mouse_x - track_x) / track_w;
-}
+float slider_value_at(float mouse_x, float track_x, float track_w) { return (mouse_x - track_x) / track_w; }
 
 Rect slider_knob(Rect track, float value, float knob_w) {
     return {track.x + value * track.w - knob_w * 0.5f, track.y, knob_w, track.h};
@@ -69,8 +65,7 @@ Rect slider_knob(Rect track, float value, float knob_w) {
 ButtonShape button_shape(Rect box, float border, bool pressed) {
     const float depth = pressed ? kPressDepth : 0.0f;
     // The edge's lower half shows below the face; pressing hides it.
-    const Rect edge{box.x - border, box.y + box.h - kEdgeHeight * 0.5f - depth, box.w + 2 * border,
-                    kEdgeHeight};
+    const Rect edge{box.x - border, box.y + box.h - kEdgeHeight * 0.5f - depth, box.w + 2 * border, kEdgeHeight};
     return {{box.x, box.y + depth, box.w, box.h}, edge};
 }
 
@@ -78,8 +73,7 @@ ButtonShape button_shape(Rect box, float border, bool pressed) {
 
 GuiResult render_gui_text(RlBackend& rl, const GuiText& text, const WidgetPlace& at) {
     const Point size = rl.get_text_size(text.text, text.font);
-    const float width =
-        text.width > 0 ? text.width : size.x + text.padding.left + text.padding.right;
+    const float width = text.width > 0 ? text.width : size.x + text.padding.left + text.padding.right;
     if (at.measure_only) return {gui_state::Nothing, 0, width};
 
     const Rect box{box_left(at.x, width, at.right_to_left), at.y, width, at.line_height};
@@ -90,8 +84,7 @@ GuiResult render_gui_text(RlBackend& rl, const GuiText& text, const WidgetPlace&
     } else if (text.alignment == kAlignRight) {
         rl.render_text_right(text.font, text.text, box, color);
     } else {
-        rl.render_text(text.font, text.text, color,
-                       rl.get_text_centered_position(text.text, text.font, box));
+        rl.render_text(text.font, text.text, color, rl.get_text_centered_position(text.text, text.font, box));
     }
     return result;
 }
@@ -103,8 +96,8 @@ GuiResult render_gui_image(RlBackend& rl, const gui::Image& image, const WidgetP
     const float width = image.margin_left + image.width + image.margin_right;
     const Rect box{box_left(at.x, width, at.right_to_left), at.y, width, at.line_height};
     const GuiResult result = hover_state(box, at.reacts, width);
-    const Rect dest{box.x + (width - image.width) * 0.5f,
-                    box.y + box.h * 0.5f - image.height * 0.5f, image.width, image.height};
+    const Rect dest{box.x + (width - image.width) * 0.5f, box.y + box.h * 0.5f - image.height * 0.5f, image.width,
+                    image.height};
     rl.render_tex(rl.get_static_tex(image.name), dest, {0, 0}, false, 0.0f);
     return result;
 }
@@ -114,8 +107,7 @@ GuiResult render_gui_checkbox(RlBackend& rl, const gui::Checkbox& checkbox, cons
     if (at.measure_only) return {gui_state::Nothing, 0, checkbox.box_w};
 
     const Rect box{box_left(at.x, checkbox.box_w, at.right_to_left),
-                   at.y + at.line_height * 0.5f - checkbox.box_h * 0.5f, checkbox.box_w,
-                   checkbox.box_h};
+                   at.y + at.line_height * 0.5f - checkbox.box_h * 0.5f, checkbox.box_w, checkbox.box_h};
     const bool hovered = contains(box, mouse());
     GuiResult result{hovered ? gui_state::Hovered : gui_state::Nothing, 0, checkbox.box_w};
     if (hovered && left_pressed()) {
@@ -127,9 +119,8 @@ GuiResult render_gui_checkbox(RlBackend& rl, const gui::Checkbox& checkbox, cons
     DrawRectangleLinesEx(box.to_rectangle(), kCheckboxFrame,
                          hovered ? checkbox.hover_frame_color : checkbox.frame_color);
     if (value) {
-        const Rect check{box.x + (box.w - checkbox.check_w) * 0.5f,
-                         box.y + (box.h - checkbox.check_h) * 0.5f, checkbox.check_w,
-                         checkbox.check_h};
+        const Rect check{box.x + (box.w - checkbox.check_w) * 0.5f, box.y + (box.h - checkbox.check_h) * 0.5f,
+                         checkbox.check_w, checkbox.check_h};
         DrawRectangleRec(check.to_rectangle(), checkbox.check_color);
     }
     return result;
@@ -141,8 +132,7 @@ GuiResult render_gui_slider(RlBackend& rl, const gui::Slider& slider, const Widg
     if (at.measure_only) return {gui_state::Nothing, 0, slider.track_w};
 
     const Rect track{box_left(at.x, slider.track_w, at.right_to_left),
-                     at.y + at.line_height * 0.5f - slider.track_h * 0.5f, slider.track_w,
-                     slider.track_h};
+                     at.y + at.line_height * 0.5f - slider.track_h * 0.5f, slider.track_w, slider.track_h};
     const Rect knob = slider_knob(track, start.value, slider.knob_w);
     const Point pointer = mouse();
     const bool over_knob = contains(knob, pointer);
@@ -171,8 +161,7 @@ GuiResult render_gui_slider(RlBackend& rl, const gui::Slider& slider, const Widg
 GuiResult render_gui_button(RlBackend& rl, const gui::Button& button, const WidgetPlace& at) {
     const std::vector<GuiEntity> children = button_children(button);
     float content_w = 0;
-    for (const GuiResult& child :
-         gui_render_entities(rl, children, false, true, at.x, at.y, at.line_height).results) {
+    for (const GuiResult& child : gui_render_entities(rl, children, false, true, at.x, at.y, at.line_height).results) {
         content_w += child.advance;
     }
     if (at.measure_only) return {gui_state::Nothing, 0, content_w};
@@ -181,21 +170,20 @@ GuiResult render_gui_button(RlBackend& rl, const gui::Button& button, const Widg
     const bool hovered = at.reacts && contains(box, mouse());
     if (hovered) rl.hover = true;
     const Color face = hovered ? button.hover_face : button.face;
-    const ButtonShape shape =
-        button_shape(box, button.border, hovered && IsMouseButtonDown(MOUSE_BUTTON_LEFT));
+    const ButtonShape shape = button_shape(box, button.border, hovered && IsMouseButtonDown(MOUSE_BUTTON_LEFT));
 
     DrawRectangleRounded(shape.edge.to_rectangle(), roundness(button.radius, shape.edge), kSegments,
                          scale_rgb(face, 0.7f));
     if (button.border > 0) {
-        DrawRectangleRoundedLinesEx(shape.edge.to_rectangle(), roundness(button.radius, shape.edge),
-                                    kSegments, button.border, button.border_color);
+        DrawRectangleRoundedLinesEx(shape.edge.to_rectangle(), roundness(button.radius, shape.edge), kSegments,
+                                    button.border, button.border_color);
     }
-    DrawRectangleGradientEx(shape.face.to_rectangle(), face, scale_rgb(face, 0.9f),
-                            lighten(face, 0.10f), lighten(face, 0.15f));
+    DrawRectangleGradientEx(shape.face.to_rectangle(), face, scale_rgb(face, 0.9f), lighten(face, 0.10f),
+                            lighten(face, 0.15f));
     gui_render_entities(rl, children, false, false, shape.face.x, shape.face.y, at.line_height);
     if (button.border > 0) {
-        DrawRectangleRoundedLinesEx(shape.face.to_rectangle(), roundness(button.radius, shape.face),
-                                    kSegments, button.border, button.border_color);
+        DrawRectangleRoundedLinesEx(shape.face.to_rectangle(), roundness(button.radius, shape.face), kSegments,
+                                    button.border, button.border_color);
     }
 
     if (hovered && left_pressed()) {
@@ -212,11 +200,9 @@ GuiResult render_gui_item(RlBackend& rl, const gui::Item& item, const WidgetPlac
     const float margin = side / 15.0f;
     const Rect cell{box_left(at.x, side, at.right_to_left), at.y, side, side};
     const Rect square{cell.x + margin, cell.y + margin, side - 2 * margin, side - 2 * margin};
-    DrawRectangleGradientEx(square.to_rectangle(), kItemTopLeft, kItemBottomLeft, kItemTopRight,
-                            kItemBottomRight);
+    DrawRectangleGradientEx(square.to_rectangle(), kItemTopLeft, kItemBottomLeft, kItemTopRight, kItemBottomRight);
     const Color frame =
-        item.selected ? kItemSelected
-                      : color::rarity_color(item.rarity.value_or(common::model::Rarity::Normal));
+        item.selected ? kItemSelected : color::rarity_color(item.rarity.value_or(common::model::Rarity::Normal));
     DrawRectangleRoundedLinesEx(square.to_rectangle(), 5.0f / square.w, kSegments, margin, frame);
 
     const Point pointer = mouse();
@@ -236,9 +222,8 @@ GuiResult render_gui_item(RlBackend& rl, const gui::Item& item, const WidgetPlac
     rl.render_text("play-24", quantity, WHITE, at_text);
 
     if (hovered)
-        rl.hovered_item = HoveredItem{HoveredCraftItem{item.item, item.name, item.quantity},
-                                      pointer + kTooltipOffset};
+        rl.hovered_item = HoveredItem{HoveredCraftItem{item.item, item.name, item.quantity}, pointer + kTooltipOffset};
     return {gui_state::Nothing, 0, side};
 }
 
-} // namespace client::renderer
+}  // namespace client::renderer

@@ -19,12 +19,12 @@ class RlBackend;
 // ---- 1. Where a widget goes --------------------------------------------------------
 
 struct WidgetPlace {
-    float x = 0; // the cursor; a right-to-left widget ends here
+    float x = 0;  // the cursor; a right-to-left widget ends here
     float y = 0;
     float line_height = 0;
     bool right_to_left = false;
     bool measure_only = false;
-    bool reacts = false; // recorded at the current GUI layer
+    bool reacts = false;  // recorded at the current GUI layer
 };
 
 // ---- 2. The widgets -------------------------------------------------------------------
@@ -51,4 +51,4 @@ struct ButtonShape {
 };
 ButtonShape button_shape(Rect box, float border, bool pressed);
 
-} // namespace client::renderer
+}  // namespace client::renderer

@@ -4,9 +4,9 @@
 
 #include "raylib.h"
 #include "render/gui_layout.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 #include "util/fatal.h"
-#include "render/palette.h"
 
 namespace client::renderer {
 
@@ -23,20 +23,12 @@ using palette::kInk;
 constexpr std::string_view kTitleFont = "play-bold-34";
 constexpr std::string_view kSheet = "gui";
 
-constexpr float kFrameInset = 16; // the background starts this far in
-constexpr float kEdge = 8;        // thickness of the frame's edges
-constexpr float kPiece = 16;      // side of a piece of the "gui" sheet
+constexpr float kFrameInset = 16;  // the background starts this far in
+constexpr float kEdge = 8;         // thickness of the frame's edges
+constexpr float kPiece = 16;       // side of a piece of the "gui" sheet
 
 // The pieces of the "gui" sheet, 16 x 16 each, left to right.
-enum class Piece : std::uint16_t {
-    TopLeft,
-    TopRight,
-    BottomLeft,
-    BottomRight,
-    Close,
-    Minimise,
-    Restore
-};
+enum class Piece : std::uint16_t { TopLeft, TopRight, BottomLeft, BottomRight, Close, Minimise, Restore };
 
 TextureRef piece(Piece which) {
     return tex::Sprite{std::string(kSheet), kPiece, kPiece, 7, static_cast<std::uint16_t>(which)};
@@ -51,36 +43,30 @@ Point mouse_point() {
 void draw_edge(Rect band) {
     DrawRectangleRec(band.to_rectangle(), kEdgeOuter);
     const bool horizontal = band.w >= band.h;
-    const Rect inner = horizontal ? Rect{band.x, band.y + 2, band.w, band.h - 4}
-                                  : Rect{band.x + 2, band.y, band.w - 4, band.h};
+    const Rect inner =
+        horizontal ? Rect{band.x, band.y + 2, band.w, band.h - 4} : Rect{band.x + 2, band.y, band.w - 4, band.h};
     DrawRectangleRec(inner.to_rectangle(), kEdgeInner);
 }
 
 void draw_frame(RlBackend& rl, Rect r) {
-    const Rect inside{r.x + kFrameInset, r.y + kFrameInset, r.w - 2 * kFrameInset,
-                      r.h - 2 * kFrameInset};
-    DrawRectangleGradientEx(inside.to_rectangle(), kBackgroundTopLeft, kBackgroundBottomLeft,
-                            kBackgroundTopRight, kBackgroundBottomRight);
+    const Rect inside{r.x + kFrameInset, r.y + kFrameInset, r.w - 2 * kFrameInset, r.h - 2 * kFrameInset};
+    DrawRectangleGradientEx(inside.to_rectangle(), kBackgroundTopLeft, kBackgroundBottomLeft, kBackgroundTopRight,
+                            kBackgroundBottomRight);
     draw_edge({inside.x, r.y + kEdge, inside.w, kEdge});
     draw_edge({inside.x, r.y + r.h - 2 * kEdge, inside.w, kEdge});
     draw_edge({r.x + kEdge, inside.y, kEdge, inside.h});
     draw_edge({r.x + r.w - 2 * kEdge, inside.y, kEdge, inside.h});
     rl.render_tex(piece(Piece::TopLeft), {r.x, r.y, kPiece, kPiece}, {0, 0}, false, 0.0f);
-    rl.render_tex(piece(Piece::TopRight), {r.x + r.w - kPiece, r.y, kPiece, kPiece}, {0, 0}, false,
+    rl.render_tex(piece(Piece::TopRight), {r.x + r.w - kPiece, r.y, kPiece, kPiece}, {0, 0}, false, 0.0f);
+    rl.render_tex(piece(Piece::BottomLeft), {r.x, r.y + r.h - kPiece, kPiece, kPiece}, {0, 0}, false, 0.0f);
+    rl.render_tex(piece(Piece::BottomRight), {r.x + r.w - kPiece, r.y + r.h - kPiece, kPiece, kPiece}, {0, 0}, false,
                   0.0f);
-    rl.render_tex(piece(Piece::BottomLeft), {r.x, r.y + r.h - kPiece, kPiece, kPiece}, {0, 0},
-                  false, 0.0f);
-    rl.render_tex(piece(Piece::BottomRight),
-                  {r.x + r.w - kPiece, r.y + r.h - kPiece, kPiece, kPiece}, {0, 0}, false, 0.0f);
 }
 
 void draw_tab(RlBackend& rl, Rect tab, const std::optional<std::string>& title) {
     DrawRectangleRec(tab.to_rectangle(), kTabFace);
-    DrawRectangleLinesEx(Rect{tab.x + 4, tab.y + 4, tab.w - 8, tab.h - 4}.to_rectangle(), 2.0f,
-                         kEdgeInner);
-    if (title)
-        rl.render_text(kTitleFont, *title, kInk,
-                       rl.get_text_centered_position(*title, kTitleFont, tab));
+    DrawRectangleLinesEx(Rect{tab.x + 4, tab.y + 4, tab.w - 8, tab.h - 4}.to_rectangle(), 2.0f, kEdgeInner);
+    if (title) rl.render_text(kTitleFont, *title, kInk, rl.get_text_centered_position(*title, kTitleFont, tab));
 }
 
 // A button piece of the sheet, lit with "select" under the mouse; true when pressed.
@@ -115,13 +101,13 @@ void drag_by_tab(RlBackend& rl, AnimatedWindow& window, Rect tab) {
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- The window table ---------------------------------------------------------------------
 
-void RlBackend::gui_create_window(std::string_view name, anim::Animation animation, Rect rect,
-                                  bool closable, bool minimisable, bool titled,
-                                  std::optional<std::string> title, bool minimised, bool modal) {
+void RlBackend::gui_create_window(std::string_view name, anim::Animation animation, Rect rect, bool closable,
+                                  bool minimisable, bool titled, std::optional<std::string> title, bool minimised,
+                                  bool modal) {
     if (windows.contains(name)) return;
     AnimatedWindow window;
     window.scale = initial_window_scale(animation);
@@ -154,7 +140,7 @@ WindowResult gui_render_window(std::string_view name, const std::function<void(R
     AnimatedWindow& window = found->second;
 
     Point corner{window.rect.x, window.rect.y};
-    float rotation = 0; // windows do not turn
+    float rotation = 0;  // windows do not turn
     window.animation.tick(corner, rotation, window.scale, GetFrameTime());
     window.rect.x = corner.x;
     window.rect.y = corner.y;
@@ -162,8 +148,7 @@ WindowResult gui_render_window(std::string_view name, const std::function<void(R
     const Rect drawn = scale_about_centre(window.rect, window.scale);
     if (!window.open) return {};
 
-    if (!rl.textures.contains(kSheet))
-        common::fatal("Texture gui not found: the window frame needs it");
+    if (!rl.textures.contains(kSheet)) common::fatal("Texture gui not found: the window frame needs it");
     if (contains(drawn, mouse_point())) rl.hover = true;
     if (!window.minimised) draw_frame(rl, drawn);
 
@@ -174,8 +159,8 @@ WindowResult gui_render_window(std::string_view name, const std::function<void(R
         draw_tab(rl, tab, window.title);
         drag_by_tab(rl, window, tab);
     }
-    if (window.minimisable && window_button(rl, window.minimised ? Piece::Restore : Piece::Minimise,
-                                            minimise_button_rect(tab))) {
+    if (window.minimisable &&
+        window_button(rl, window.minimised ? Piece::Restore : Piece::Minimise, minimise_button_rect(tab))) {
         window.minimised = !window.minimised;
     }
     bool close_pressed = false;
@@ -192,8 +177,7 @@ WindowResult gui_render_window(std::string_view name, const std::function<void(R
 
     // The content may have created or removed windows: look the window up again.
     const auto still = rl.windows.find(name);
-    const bool escape =
-        still != rl.windows.end() && still->second.closable && IsKeyPressed(KEY_ESCAPE);
+    const bool escape = still != rl.windows.end() && still->second.closable && IsKeyPressed(KEY_ESCAPE);
     if (close_pressed || escape) {
         rl.gui_remove_window(name);
         return {drawn, true};
@@ -205,8 +189,7 @@ WindowResult gui_render_window(std::string_view name, const std::function<void(R
 
 float initial_window_scale(const anim::Animation& animation) {
     using namespace anim::motion;
-    if (const auto* bubble = std::get_if<Bubble>(&animation.kind);
-        bubble && !bubble->bubble.steps.empty()) {
+    if (const auto* bubble = std::get_if<Bubble>(&animation.kind); bubble && !bubble->bubble.steps.empty()) {
         return bubble->bubble.steps.front().start;
     }
     if (const auto* path = std::get_if<Path>(&animation.kind); path && !path->waypoints.empty()) {
@@ -214,8 +197,7 @@ float initial_window_scale(const anim::Animation& animation) {
     }
     if (const auto* sequence = std::get_if<Sequence>(&animation.kind)) {
         for (const anim::Animation& member : sequence->members) {
-            if (member.is<Bubble>() || member.is<Path>() || member.is<Sequence>())
-                return initial_window_scale(member);
+            if (member.is<Bubble>() || member.is<Path>() || member.is<Sequence>()) return initial_window_scale(member);
         }
     }
     return 1.0f;
@@ -233,17 +215,16 @@ Rect title_tab_rect(Rect window, std::optional<float> title_width) {
 }
 
 Rect minimise_button_rect(Rect tab) {
-    return {tab.x + tab.w + 4, tab.y + (tab.h - kWindowButtonSize) * 0.5f, kWindowButtonSize,
-            kWindowButtonSize};
+    return {tab.x + tab.w + 4, tab.y + (tab.h - kWindowButtonSize) * 0.5f, kWindowButtonSize, kWindowButtonSize};
 }
 
 Rect close_button_rect(Rect window) {
-    return {window.x + window.w - kWindowButtonSize, window.y - kWindowButtonSize - 4,
-            kWindowButtonSize, kWindowButtonSize};
+    return {window.x + window.w - kWindowButtonSize, window.y - kWindowButtonSize - 4, kWindowButtonSize,
+            kWindowButtonSize};
 }
 
 Point dragged_window_position(Point mouse, Point grab) {
     return {mouse.x - grab.x, mouse.y - grab.y + kTitleTabHeight};
 }
 
-} // namespace client::renderer
+}  // namespace client::renderer

@@ -30,25 +30,25 @@ namespace client::renderer {
 
 // One open window, kept in the renderer's window table under its name.
 struct AnimatedWindow {
-    std::optional<std::string> title; // text of the title tab
-    anim::Animation animation;        // moves or scales the window; Idle once finished
-    Rect rect;                        // where the window is, unscaled
-    float scale = 1.0f;               // while it opens
-    bool open = true;                 // false once its close button is pressed
-    bool closable = false;            // close button and Escape
-    bool minimisable = false;         // minimise button
-    bool minimised = false;           // only the title tab is drawn
-    bool titled = false;              // title tab even without a title
-    bool dragging = false;            // the title tab is held
-    Point grab;                       // mouse offset in the title tab while dragging
-    bool modal = false;               // counts towards the GUI layer
+    std::optional<std::string> title;  // text of the title tab
+    anim::Animation animation;         // moves or scales the window; Idle once finished
+    Rect rect;                         // where the window is, unscaled
+    float scale = 1.0f;                // while it opens
+    bool open = true;                  // false once its close button is pressed
+    bool closable = false;             // close button and Escape
+    bool minimisable = false;          // minimise button
+    bool minimised = false;            // only the title tab is drawn
+    bool titled = false;               // title tab even without a title
+    bool dragging = false;             // the title tab is held
+    Point grab;                        // mouse offset in the title tab while dragging
+    bool modal = false;                // counts towards the GUI layer
 };
 
 // ---- 2. Drawing a window ------------------------------------------------------------
 
 struct WindowResult {
-    Rect content;         // the drawn rectangle handed to the content; empty when nothing was drawn
-    bool removed = false; // closed this frame (close button or Escape) and taken out of the table
+    Rect content;          // the drawn rectangle handed to the content; empty when nothing was drawn
+    bool removed = false;  // closed this frame (close button or Escape) and taken out of the table
 };
 
 // Ticks the window's animation, draws its frame, title tab and buttons, then
@@ -77,4 +77,4 @@ Rect close_button_rect(Rect window);
 // Where a window dragged by its tab goes: the tab's origin follows the mouse.
 Point dragged_window_position(Point mouse, Point grab);
 
-} // namespace client::renderer
+}  // namespace client::renderer

@@ -153,8 +153,7 @@ Point RlBackend::get_text_size(std::string_view text, std::string_view font_name
         font = find_font(kFallbackFont);
         if (font == nullptr) common::fatal(fmt::format("Font {} does not exist", kFallbackFont));
     }
-    const Vector2 size =
-        MeasureTextEx(*font, c_text(text).c_str(), static_cast<float>(font->baseSize), kLetterSpacing);
+    const Vector2 size = MeasureTextEx(*font, c_text(text).c_str(), static_cast<float>(font->baseSize), kLetterSpacing);
     return {size.x, size.y};
 }
 
@@ -177,8 +176,7 @@ void RlBackend::render_text(std::string_view font_name, std::string_view text, C
 
     const Font* font = find_font(font_name);
     if (font == nullptr) common::fatal(fmt::format("Font {} is not loaded", font_name));
-    DrawTextEx(*font, c_text(text).c_str(), at.to_vector2(), static_cast<float>(font->baseSize), kLetterSpacing,
-               color);
+    DrawTextEx(*font, c_text(text).c_str(), at.to_vector2(), static_cast<float>(font->baseSize), kLetterSpacing, color);
 }
 
 float RlBackend::render_text_auto(std::string_view font_name, std::string_view text, bool measure_only, Point at,
@@ -286,8 +284,8 @@ void RlBackend::begin_canvas_mode(RenderTexture2D target) {
     rlDrawRenderBatchActive();
     if (scissors_.active()) rlDisableScissorTest();
     window_scissors_ = std::exchange(scissors_, ScissorStack{});
-    window_screen_ = std::exchange(screen, Point{static_cast<float>(target.texture.width),
-                                                 static_cast<float>(target.texture.height)});
+    window_screen_ = std::exchange(
+        screen, Point{static_cast<float>(target.texture.width), static_cast<float>(target.texture.height)});
     window_debug_outline_ = std::exchange(debug_outline, false);
     BeginTextureMode(target);
 }
@@ -318,27 +316,24 @@ void RlBackend::reset_frame_gui_state() {
     hover = false;
     cursor_kind = 0;
     hovered_item.reset();
-    gui_layer = static_cast<std::int32_t>(
-        std::count_if(windows.begin(), windows.end(), [](const auto& named) {
-            return named.second.open && named.second.modal;
-        }));
+    gui_layer = static_cast<std::int32_t>(std::count_if(
+        windows.begin(), windows.end(), [](const auto& named) { return named.second.open && named.second.modal; }));
 }
 
 // ---- The global renderer -------------------------------------------------------------
 
 void bind_rl_thread() { g_owner_thread.store(std::this_thread::get_id()); }
 
-void create_rl(float width, float height) {
-    delete std::exchange(g_renderer, new RlBackend(width, height));
-}
+void create_rl(float width, float height) { delete std::exchange(g_renderer, new RlBackend(width, height)); }
 
 void assert_same_thread() {
     const std::thread::id owner = g_owner_thread.load();
     if (owner == std::thread::id{}) common::fatal("assertion failed: RL_THREAD.is_some()");
     const std::thread::id current = std::this_thread::get_id();
     if (current != owner) {
-        common::fatal(fmt::format("assertion `left == right` failed: renderer used off its thread\n  left: {}\n right: {}",
-                                  thread_name(current), thread_name(owner)));
+        common::fatal(
+            fmt::format("assertion `left == right` failed: renderer used off its thread\n  left: {}\n right: {}",
+                        thread_name(current), thread_name(owner)));
     }
     if (g_renderer == nullptr) common::exit_with_error(kTarget, "Invalid RL");
 }

@@ -66,8 +66,7 @@ struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
 };
-template <typename V>
-using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+template <typename V> using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 
 struct SliderState {
     float value = 0;  // 0..1
@@ -79,7 +78,7 @@ using Clock = std::chrono::system_clock;
 // ---- 2. RlBackend ---------------------------------------------------------------
 
 class RlBackend {
-public:
+  public:
     RlBackend(float width, float height);
     RlBackend(const RlBackend&) = delete;
     RlBackend& operator=(const RlBackend&) = delete;
@@ -94,16 +93,16 @@ public:
     Texture2D upload_static_tex(std::string_view name, const Image& image);
     // Unloads a texture of the map (the caller takes it out of the map).
     void release_texture(Texture2D texture);
-    void load_minimum_tex();                                       // store the six built-in textures
-    TextureRef get_static_tex(std::string_view name) const;        // missing: error record, exit 1
-    TextureRef get_static_tex_or(std::string_view name) const;     // falls back to "item_unknown"
+    void load_minimum_tex();                                    // store the six built-in textures
+    TextureRef get_static_tex(std::string_view name) const;     // missing: error record, exit 1
+    TextureRef get_static_tex_or(std::string_view name) const;  // falls back to "item_unknown"
     void render_tex(const TextureRef& texture, Rect dest, Point origin, bool flip, float rotation);
 
     // -- Text (every font at its base size, letter spacing 1)
-    Point get_text_size(std::string_view text, std::string_view font);  // missing font: "play-24"
+    Point get_text_size(std::string_view text, std::string_view font);                      // missing font: "play-24"
     void render_text(std::string_view font, std::string_view text, Color color, Point at);  // top-left at `at`
     float render_text_auto(std::string_view font, std::string_view text, bool measure_only, Point at,
-                           float max_width);                             // word-wrapped, in white; height used
+                           float max_width);  // word-wrapped, in white; height used
     void render_text_right(std::string_view font, std::string_view text, Rect rect, Color color);
     Point get_text_centered_position(std::string_view text, std::string_view font, Rect rect);
     void render_text_centered_ex(std::string_view font, std::string_view text, Point box_position, Point box_size,
@@ -112,10 +111,10 @@ public:
     void render_section_title(std::string_view text, float y, Color color);
 
     // -- Fonts and shaders, set up once at start-up
-    void load_fonts();    // makes all 86 known (render/fonts.h), each baked on first use; logs how long it took
+    void load_fonts();  // makes all 86 known (render/fonts.h), each baked on first use; logs how long it took
     bool has_font(std::string_view name) const;  // baked already or known to the font book
-    void load_shaders();  // the catalogue, in order
-    void use_shader(std::string_view name);  // unknown name: nothing happens
+    void load_shaders();                         // the catalogue, in order
+    void use_shader(std::string_view name);      // unknown name: nothing happens
     void use_shader_uniforms(std::string_view name, const ShaderUniforms& uniforms);
 
     // -- Sound and translations
@@ -137,9 +136,8 @@ public:
     void gui_checkbox_set(std::string_view name, bool value);
     // Opens a window unless one of that name exists (then nothing changes); a
     // modal one raises gui_layer at once.
-    void gui_create_window(std::string_view name, anim::Animation animation, Rect rect, bool closable,
-                           bool minimisable, bool titled, std::optional<std::string> title, bool minimised,
-                           bool modal);
+    void gui_create_window(std::string_view name, anim::Animation animation, Rect rect, bool closable, bool minimisable,
+                           bool titled, std::optional<std::string> title, bool minimised, bool modal);
     // Takes the window out of the table, lowering gui_layer if it was modal;
     // false when there was none.
     bool gui_remove_window(std::string_view name);
@@ -168,20 +166,20 @@ public:
     std::unordered_map<int, Clock::time_point> held_keys;           // key code -> when it went down
 
     // Per-frame input and GUI state.
-    Point screen;                        // window size in pixels
-    Clock::time_point last_left_press;   // the epoch until the first press
-    bool double_click = false;           // this frame's left press came within 300 ms of the previous one
-    std::int32_t gui_layer = 0;          // open modal windows
-    bool hover = false;                  // some GUI element is under the mouse
-    std::uint8_t cursor_kind = 0;        // 0 normal, 1 active, 2 pick
+    Point screen;                             // window size in pixels
+    Clock::time_point last_left_press;        // the epoch until the first press
+    bool double_click = false;                // this frame's left press came within 300 ms of the previous one
+    std::int32_t gui_layer = 0;               // open modal windows
+    bool hover = false;                       // some GUI element is under the mouse
+    std::uint8_t cursor_kind = 0;             // 0 normal, 1 active, 2 pick
     std::optional<HoveredItem> hovered_item;  // tooltip of the overlays
-    bool debug_outline = false;          // frame every drawn texture
-    bool audio_ready = false;            // the audio device was opened
-    int target_fps = 120;                // 0 = unlimited
+    bool debug_outline = false;               // frame every drawn texture
+    bool audio_ready = false;                 // the audio device was opened
+    int target_fps = 120;                     // 0 = unlimited
     std::uint64_t card_texture_bytes = 0;
     std::optional<RenderTexture2D> card_canvas;
 
-private:
+  private:
     // The font of that name, baked now if it was not yet; null for an unknown name.
     const Font* find_font(std::string_view name);
     void apply_scissor(Rect clip);

@@ -12,7 +12,7 @@
 namespace client::renderer {
 
 class ScissorStack {
-public:
+  public:
     // Pushes `clip`; true when it is the first, so clipping must be switched on.
     bool push(Rect clip);
     // Pops the innermost clip (nothing when empty) and returns the clip that
@@ -20,7 +20,7 @@ public:
     std::optional<Rect> pop();
     std::optional<Rect> active() const;
 
-private:
+  private:
     std::deque<Rect> clips_;
 };
 

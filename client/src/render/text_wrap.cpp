@@ -7,8 +7,7 @@ namespace {
 constexpr float kWordGap = 10.0f;  // stands for the space between words
 
 // Calls `piece` for every part of `text` between separators, empty parts included.
-template <typename Piece>
-void split(std::string_view text, char separator, Piece&& piece) {
+template <typename Piece> void split(std::string_view text, char separator, Piece&& piece) {
     for (;;) {
         const std::size_t end = text.find(separator);
         piece(text.substr(0, end));
@@ -19,8 +18,7 @@ void split(std::string_view text, char separator, Piece&& piece) {
 
 // Calls `line` for every line of `text`: split at "\n", a "\r" before it
 // dropped, and no empty last line after a final "\n" (so "" has no lines).
-template <typename Line>
-void for_each_line(std::string_view text, Line&& line) {
+template <typename Line> void for_each_line(std::string_view text, Line&& line) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view current = text.substr(0, end);

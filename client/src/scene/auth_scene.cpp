@@ -20,7 +20,7 @@ using renderer::gui_state::HoldsText;
 constexpr Color kVeil{0, 0, 0, 230};
 constexpr float kFieldInset = 32;  // fields keep this far from the window's sides
 constexpr float kFieldHeight = 32;
-constexpr float kFieldStep = 48;   // from one field's top to the next
+constexpr float kFieldStep = 48;  // from one field's top to the next
 constexpr float kLoginBelowLastField = 50;
 // Under the Login button's line, where the refusal cannot be covered by the button.
 constexpr float kErrorBelowLastField = kLoginBelowLastField + kLoginLine + 24;
@@ -43,8 +43,7 @@ bool holds_text(const renderer::TextInputResult& field) { return field.state == 
 }  // namespace
 
 Rect auth_window_rect(Point screen) {
-    return {screen.x * 0.5f - kWindowWidth * 0.5f, screen.y * 0.5f - kWindowHeight * 0.5f, kWindowWidth,
-            kWindowHeight};
+    return {screen.x * 0.5f - kWindowWidth * 0.5f, screen.y * 0.5f - kWindowHeight * 0.5f, kWindowWidth, kWindowHeight};
 }
 
 AuthLayout auth_layout(Rect content, float login_width) {

@@ -60,7 +60,7 @@ std::optional<common::protocol::HandshakeMessage> login_request(bool login_click
 // ---- The scene -----------------------------------------------------------------------------------
 
 class AuthScene final : public app::Scene {
-public:
+  public:
     static constexpr std::string_view service_name = "client::scene::auth_scene::AuthScene";
 
     explicit AuthScene(std::shared_ptr<common::ServiceContainer> container) : container_(std::move(container)) {}
@@ -70,7 +70,7 @@ public:
     void render() override;
     bool is_applied(const AppState& state) const override { return state.kind == AppStateKind::AuthRequired; }
 
-private:
+  private:
     std::shared_ptr<common::ServiceContainer> container_;
 };
 

@@ -33,7 +33,7 @@ namespace client::scene::main_menu {
 using app::AppStateKind;
 
 class MainMenuScene final : public app::Scene {
-public:
+  public:
     static constexpr std::string_view service_name = "client::scene::main_menu::MainMenuScene";
     using Clock = std::chrono::system_clock;
 
@@ -67,7 +67,7 @@ public:
     // A copy of the wall, in drawing order.
     std::vector<card::RenderCard> wall() const;
 
-private:
+  private:
     std::optional<card::RenderCard> random_card_of(const std::vector<common::model::Card>& catalogue, Point at,
                                                    float scale) const;
     void send_card_away(Clock::time_point now);

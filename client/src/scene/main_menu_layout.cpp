@@ -51,49 +51,47 @@ MenuEntry choice(std::string title, std::optional<std::string> desc, MenuAction 
 
 std::vector<MenuEntry> menu_entries(const AppState& state, std::uint64_t online) {
     switch (state.kind) {
-        case AppStateKind::MainMenu: {
-            MenuEntry pvp = top_entry("main_menu.pvp.title", "pvp_icon", AppState(AppStateKind::PvpSelect));
-            pvp.sub_text = "Online: " + std::to_string(online);
-            return {
-                std::move(pvp),
-                top_entry("main_menu.market.title", "coins", AppState(AppStateKind::Market)),
-                top_entry("main_menu.inventory.title", "loot_bag", AppState(AppStateKind::Inventory)),
-                top_entry("main_menu.leaders.title", "medal", RequestLeaderBoard{}),
-                top_entry("main_menu.showroom.title", "card_icon_epic", AppState(AppStateKind::Wiki)),
-                top_entry("main_menu.options.title", "item_cog", AppState(AppStateKind::Options)),
-                top_entry("main_menu.quit.title", "item_sulfur", AppState(AppStateKind::Quit)),
-            };
+    case AppStateKind::MainMenu: {
+        MenuEntry pvp = top_entry("main_menu.pvp.title", "pvp_icon", AppState(AppStateKind::PvpSelect));
+        pvp.sub_text = "Online: " + std::to_string(online);
+        return {
+            std::move(pvp),
+            top_entry("main_menu.market.title", "coins", AppState(AppStateKind::Market)),
+            top_entry("main_menu.inventory.title", "loot_bag", AppState(AppStateKind::Inventory)),
+            top_entry("main_menu.leaders.title", "medal", RequestLeaderBoard{}),
+            top_entry("main_menu.showroom.title", "card_icon_epic", AppState(AppStateKind::Wiki)),
+            top_entry("main_menu.options.title", "item_cog", AppState(AppStateKind::Options)),
+            top_entry("main_menu.quit.title", "item_sulfur", AppState(AppStateKind::Quit)),
+        };
+    }
+    case AppStateKind::PvpSelect:
+        return {
+            choice("main_menu.pvp.vs_player.title", "main_menu.pvp.vs_player.desc", AppState(AppStateKind::SearchGame)),
+            choice("main_menu.pvp.vs_player_random.title", "main_menu.pvp.vs_player_random.desc",
+                   AppState(AppStateKind::SearchRandomGame)),
+            choice("main_menu.pvp.vs_bot.title", "main_menu.pvp.vs_bot.desc",
+                   AppState(AppStateKind::BotDifficultySelect)),
+            choice("back", std::nullopt, AppState(AppStateKind::MainMenu)),
+        };
+    case AppStateKind::BotDifficultySelect: {
+        std::vector<MenuEntry> entries;
+        for (const auto& [rarity, name] :
+             {std::pair{Rarity::Normal, "normal"}, std::pair{Rarity::Rare, "rare"}, std::pair{Rarity::Epic, "epic"},
+              std::pair{Rarity::Legendary, "legendary"}}) {
+            entries.push_back(choice(std::string("bot_difficulty.") + name,
+                                     std::string("main_menu.pvp.vs_bot.difficulty_desc.") + name,
+                                     AppState(AppStateKind::BotDeckTypeSelect, rarity)));
         }
-        case AppStateKind::PvpSelect:
-            return {
-                choice("main_menu.pvp.vs_player.title", "main_menu.pvp.vs_player.desc",
-                       AppState(AppStateKind::SearchGame)),
-                choice("main_menu.pvp.vs_player_random.title", "main_menu.pvp.vs_player_random.desc",
-                       AppState(AppStateKind::SearchRandomGame)),
-                choice("main_menu.pvp.vs_bot.title", "main_menu.pvp.vs_bot.desc",
-                       AppState(AppStateKind::BotDifficultySelect)),
-                choice("back", std::nullopt, AppState(AppStateKind::MainMenu)),
-            };
-        case AppStateKind::BotDifficultySelect: {
-            std::vector<MenuEntry> entries;
-            for (const auto& [rarity, name] : {std::pair{Rarity::Normal, "normal"}, std::pair{Rarity::Rare, "rare"},
-                                               std::pair{Rarity::Epic, "epic"},
-                                               std::pair{Rarity::Legendary, "legendary"}}) {
-                entries.push_back(choice(std::string("bot_difficulty.") + name,
-                                         std::string("main_menu.pvp.vs_bot.difficulty_desc.") + name,
-                                         AppState(AppStateKind::BotDeckTypeSelect, rarity)));
-            }
-            entries.push_back(choice("back", std::nullopt, AppState(AppStateKind::PvpSelect)));
-            return entries;
-        }
-        case AppStateKind::BotDeckTypeSelect:
-            return {
-                choice("deck_type.normal", std::nullopt, AppState(AppStateKind::SearchBotGame, state.rarity)),
-                choice("deck_type.random", std::nullopt, AppState(AppStateKind::SearchRandomBotGame, state.rarity)),
-                choice("back", std::nullopt, AppState(AppStateKind::BotDifficultySelect)),
-            };
-        default:
-            return {};
+        entries.push_back(choice("back", std::nullopt, AppState(AppStateKind::PvpSelect)));
+        return entries;
+    }
+    case AppStateKind::BotDeckTypeSelect:
+        return {
+            choice("deck_type.normal", std::nullopt, AppState(AppStateKind::SearchBotGame, state.rarity)),
+            choice("deck_type.random", std::nullopt, AppState(AppStateKind::SearchRandomBotGame, state.rarity)),
+            choice("back", std::nullopt, AppState(AppStateKind::BotDifficultySelect)),
+        };
+    default: return {};
     }
 }
 

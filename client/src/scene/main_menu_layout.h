@@ -40,8 +40,8 @@ struct RequestLeaderBoard {
 using MenuAction = std::variant<AppState, RequestLeaderBoard>;
 
 struct MenuEntry {
-    std::string title_key;                // translated for the button
-    std::optional<std::string> icon;      // texture left of the title (the top menu only)
+    std::string title_key;            // translated for the button
+    std::optional<std::string> icon;  // texture left of the title (the top menu only)
     MenuAction action;
     std::optional<std::string> sub_text;  // shown as is under the title (the top menu only)
     std::optional<std::string> desc_key;  // translated, under the title (the game choices)

@@ -128,9 +128,8 @@ void MarketScene::render_lot_list(app::App& app, network::NetworkManager& networ
         std::lock_guard lock(filter_mutex_);
         const float header_y = bounds.y - kHeaderHeight;
         for (const MarketColumn& column : market_columns()) {
-            const renderer::GuiRow drawn =
-                renderer::gui_render_entities(header_entities(layer, column, filter_.dir), false, false, column.x,
-                                              header_y, kHeaderLine);
+            const renderer::GuiRow drawn = renderer::gui_render_entities(header_entities(layer, column, filter_.dir),
+                                                                         false, false, column.x, header_y, kHeaderLine);
             // Any part of the header answers, the space beside its arrow too.
             const Rect header{column.x, header_y, drawn.cursor.x - column.x, kHeaderHeight};
             if (pressed && layer == 0 && renderer::contains(header, mouse)) {
@@ -193,10 +192,11 @@ void MarketScene::render_lot(app::App& app, const common::protocol::MarketLot& l
         rl.hover = true;
     }
 
-    const renderer::GuiRow price = renderer::gui_render_entities(
-        {renderer::gui_small_button(layer, "$", kBuyFace), renderer::gui::Space{8}, renderer::gui::Image{"coin", 16, 16},
-         renderer::gui::Space{8}, renderer::gui_text(layer, 24, std::to_string(lot.price), kPriceColor, 0)},
-        false, false, columns[0].x, top, kRowHeight);
+    const renderer::GuiRow price =
+        renderer::gui_render_entities({renderer::gui_small_button(layer, "$", kBuyFace), renderer::gui::Space{8},
+                                       renderer::gui::Image{"coin", 16, 16}, renderer::gui::Space{8},
+                                       renderer::gui_text(layer, 24, std::to_string(lot.price), kPriceColor, 0)},
+                                      false, false, columns[0].x, top, kRowHeight);
     if (price.results[0].clicked()) {
         std::lock_guard lock(buy_mutex_);
         buy_candidate_ = lot;
@@ -269,8 +269,8 @@ void MarketScene::offer_dropped_good(app::App& app) {
             card::render_card(rl, shown);
         } else if (const card::RenderCard* dropped = app::released(local->card_selection)) {
             if (renderer::contains(bounds, mouse)) {
-                offer = common::protocol::SellRequestMessage{entry::Card{dropped->card.ty, dropped->card.rarity}, 0,
-                                                             1, 0};
+                offer =
+                    common::protocol::SellRequestMessage{entry::Card{dropped->card.ty, dropped->card.rarity}, 0, 1, 0};
             }
         }
     });

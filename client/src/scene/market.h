@@ -40,16 +40,14 @@ using app::AppState;
 using app::AppStateKind;
 
 class MarketScene final : public app::Scene {
-public:
+  public:
     static constexpr std::string_view service_name = "client::scene::market::MarketScene";
 
     explicit MarketScene(std::shared_ptr<common::ServiceContainer> container) : container_(std::move(container)) {}
 
     void update(float /*dt*/) override {}
     void render() override;
-    bool is_applied(const AppState& state) const override {
-        return state.kind == AppStateKind::Market;
-    }
+    bool is_applied(const AppState& state) const override { return state.kind == AppStateKind::Market; }
 
     // (840, 0.2 H, 0.5 W, 0.7 H) of the renderer's screen.
     renderer::Rect get_market_bounds() const;
@@ -106,7 +104,7 @@ public:
         return item_preview_;
     }
 
-private:
+  private:
     void clear_buy_candidate();
     // The list section, under the list lock; returns with it let go.
     void render_lot_list(app::App& app, network::NetworkManager& network, bool holding);

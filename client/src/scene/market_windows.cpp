@@ -7,11 +7,11 @@
 #include "network/network_manager.h"
 #include "raylib.h"
 #include "render/gui.h"
+#include "render/palette.h"
 #include "render/renderer.h"
 #include "scene/market.h"
 #include "scene/market_layout.h"
 #include "scene/window_widgets.h"
-#include "render/palette.h"
 
 namespace client::scene::market {
 
@@ -60,11 +60,11 @@ void MarketScene::render_buy_window(network::NetworkManager& network) {
         const float mx = content.x + content.w * 0.5f;
         render_text_centred("play-40", buy_question(rl.trans("buy_confirm"), *lot),
                             {mx, content.y + content.h * 0.5f - 20});
-        const renderer::GuiRow row = render_row_centred(
-            {window_button(layer, fmt::format("{} OK", lot->price), ButtonStyle::Green,
-                           renderer::gui::Image{"coin", 32, 32}),
-             renderer::gui::Space{32}, window_button(layer, rl.trans("cancel"), ButtonStyle::Red)},
-            mx, content.y + content.h - kBuyButtonsAboveBottom, kWindowButtonLine);
+        const renderer::GuiRow row =
+            render_row_centred({window_button(layer, fmt::format("{} OK", lot->price), ButtonStyle::Green,
+                                              renderer::gui::Image{"coin", 32, 32}),
+                                renderer::gui::Space{32}, window_button(layer, rl.trans("cancel"), ButtonStyle::Red)},
+                               mx, content.y + content.h - kBuyButtonsAboveBottom, kWindowButtonLine);
         buy = row.results[0].clicked();
         cancel = row.results[2].clicked();
     });
@@ -128,8 +128,7 @@ void MarketScene::render_error_window() {
     const std::string message = rl.trans(common::model::market_error_key(*error_));
     if (!rl.windows.contains(kErrorWindow)) {
         const Point size = rl.get_text_size(message, "play-30") + Point{32, 32};
-        open_modal_window(kErrorWindow,
-                          {rl.screen.x / 2 - size.x / 2, rl.screen.y / 2 - size.y / 2, size.x, size.y},
+        open_modal_window(kErrorWindow, {rl.screen.x / 2 - size.x / 2, rl.screen.y / 2 - size.y / 2, size.x, size.y},
                           std::nullopt);
     }
     cover_screen(kErrorVeil);

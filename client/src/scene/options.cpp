@@ -47,7 +47,8 @@ std::vector<OptionsRow> options_rows(std::int32_t layer, bool admin,
     std::vector<OptionsRow> rows{
         setting_row(OptionsRowKind::Volume, 128, layer, trans("master_volume"), volume),
         // Checked from the start, as start-up limits the frame rate.
-        setting_row(OptionsRowKind::FpsLimit, 192, layer, trans("fps_limit"), setting_checkbox(kFpsLimitCheckbox, true)),
+        setting_row(OptionsRowKind::FpsLimit, 192, layer, trans("fps_limit"),
+                    setting_checkbox(kFpsLimitCheckbox, true)),
         setting_row(OptionsRowKind::DebugWindow, 256, layer, trans("debug_window"),
                     setting_checkbox(kDebugCheckbox, false)),
     };

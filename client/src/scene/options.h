@@ -53,18 +53,16 @@ std::vector<OptionsRow> options_rows(std::int32_t layer, bool admin,
                                      const std::function<std::string(std::string_view)>& trans);
 
 class OptionsScene final : public app::Scene {
-public:
+  public:
     static constexpr std::string_view service_name = "client::scene::options::OptionsScene";
 
     explicit OptionsScene(std::shared_ptr<common::ServiceContainer> container) : container_(std::move(container)) {}
 
     void update(float /*dt*/) override {}
     void render() override;
-    bool is_applied(const AppState& state) const override {
-        return state.kind == AppStateKind::Options;
-    }
+    bool is_applied(const AppState& state) const override { return state.kind == AppStateKind::Options; }
 
-private:
+  private:
     std::shared_ptr<common::ServiceContainer> container_;
 };
 

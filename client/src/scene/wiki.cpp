@@ -71,12 +71,11 @@ void WikiScene::render() {
     // usual height when a large catalogue would push the description off its end.
     const std::string description = rl.trans("wiki.desc");
     const float text_width = width - 2 * kTextLeft;
-    const float description_height =
-        rl.render_text_auto("play-40", description, true, {kTextLeft, 0}, text_width);
+    const float description_height = rl.render_text_auto("play-40", description, true, {kTextLeft, 0}, text_width);
     const float page_height = showroom_height(layout.end_y, description_height);
 
-    const renderer::ScrollPanelResult page = renderer::gui_render_scroll_panel(
-        kShowroomPanel, {}, {0, 0, width, height}, {0, 0, width - 12, page_height});
+    const renderer::ScrollPanelResult page =
+        renderer::gui_render_scroll_panel(kShowroomPanel, {}, {0, 0, width, height}, {0, 0, width - 12, page_height});
     const Point scroll = page.scroll;
     rl.begin_scissor_mode(page.view);
     ClearBackground(kFelt);

@@ -22,7 +22,7 @@ using app::AppStateKind;
 inline constexpr std::string_view kShowroomPanel = "show_room_main";
 
 class WikiScene final : public app::Scene {
-public:
+  public:
     static constexpr std::string_view service_name = "client::scene::wiki::WikiScene";
 
     explicit WikiScene(std::shared_ptr<common::ServiceContainer> container) : container_(std::move(container)) {}
@@ -30,11 +30,9 @@ public:
     // Escape leaves; the first frame with a catalogue fills the tiers.
     void update(float dt) override;
     void render() override;
-    bool is_applied(const AppState& state) const override {
-        return state.kind == AppStateKind::Wiki;
-    }
+    bool is_applied(const AppState& state) const override { return state.kind == AppStateKind::Wiki; }
 
-private:
+  private:
     void render_entry(ShowroomEntry& entry, Point slot, Point mouse, bool pressed, float dt);
     // The faces the page lacks, composed together before it is drawn.
     void compose_missing_faces() const;

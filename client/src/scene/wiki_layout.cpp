@@ -11,8 +11,8 @@ using common::model::Rarity;
 
 namespace {
 
-constexpr float kHeadingToCards = 128;   // heading line to the top of the first card row
-constexpr float kSectionGap = 64;        // below the last card row to the next heading
+constexpr float kHeadingToCards = 128;  // heading line to the top of the first card row
+constexpr float kSectionGap = 64;       // below the last card row to the next heading
 constexpr float kRightMargin = 64;
 
 }  // namespace
@@ -25,9 +25,8 @@ TierMap showroom_tiers(const std::vector<common::model::Card>& catalogue) {
     }
     for (auto& [tier, entries] : tiers) {
         // RenderCard::name is Card::get_name; std::string compares bytes as unsigned.
-        std::ranges::stable_sort(entries, {}, [](const ShowroomEntry& entry) -> const std::string& {
-            return entry.card.name;
-        });
+        std::ranges::stable_sort(entries, {},
+                                 [](const ShowroomEntry& entry) -> const std::string& { return entry.card.name; });
     }
     return tiers;
 }

@@ -11,7 +11,7 @@ namespace client::scene {
 renderer::GuiEntity window_button(std::int32_t layer, std::string label, ButtonStyle style,
                                   std::optional<renderer::gui::Image> icon) {
     const bool green = style == ButtonStyle::Green;
-    const renderer::GuiText text{std::move(label), "play-34", {0, 15, 15, 0}, WHITE, WHITE, 0,
+    const renderer::GuiText text{std::move(label),       "play-34", {0, 15, 15, 0}, WHITE, WHITE, 0,
                                  renderer::kAlignCentre, layer};
     return renderer::gui::Button{text,
                                  std::move(icon),

@@ -27,13 +27,9 @@ constexpr float kShowcaseSeconds = 0.4f;
 constexpr float kShowcaseStagger = 0.05f;
 constexpr std::uint8_t kArrivalHide = 0;
 
-template <typename Zone>
-bool is(const Location& where) {
-    return std::holds_alternative<Zone>(where.base());
-}
+template <typename Zone> bool is(const Location& where) { return std::holds_alternative<Zone>(where.base()); }
 
-template <typename Zone>
-const Id* owner_of(const Location& where) {
+template <typename Zone> const Id* owner_of(const Location& where) {
     const auto* zone = std::get_if<Zone>(&where.base());
     return zone ? &zone->player : nullptr;
 }

@@ -49,7 +49,7 @@ struct TableSide {
 // ---- 2. Table ---------------------------------------------------------------------
 
 class Table {
-public:
+  public:
     // The opponent's side first, the local player's second.
     std::array<TableSide, 2> sides;
 

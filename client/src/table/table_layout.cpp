@@ -35,8 +35,7 @@ struct Fan {
 Fan fan_of(Point screen, bool top) {
     const ScaleBand band = scale_band(screen.x);
     if (top) return {{screen.x / 2, -800.0f}, 1000.0f, (screen.x / 10000.0f) * kPi / 4, kPi / 4, band.opponent_hand};
-    return {{screen.x / 2, screen.y + 1200.0f}, 1400.0f, (screen.x / 5000.0f) * kPi / 4, -3 * kPi / 4,
-            band.local_hand};
+    return {{screen.x / 2, screen.y + 1200.0f}, 1400.0f, (screen.x / 5000.0f) * kPi / 4, -3 * kPi / 4, band.local_hand};
 }
 
 }  // namespace
@@ -57,8 +56,7 @@ bool is_local_owner(const std::optional<std::string>& local_id, const common::mo
     return local_id && *local_id == owner.text;
 }
 
-anim::Way way_from_location(const std::optional<std::string>& local_id, const Location& where,
-                            const LayoutView& view) {
+anim::Way way_from_location(const std::optional<std::string>& local_id, const Location& where, const LayoutView& view) {
     const float w = view.screen.x;
     const float h = view.screen.y;
     const float k = deck_scale(w);

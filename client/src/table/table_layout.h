@@ -41,10 +41,10 @@ struct LayoutView {
 
 // The scales that depend on the screen width alone.
 struct ScaleBand {
-    float card = 0;           // row cards
+    float card = 0;  // row cards
     float local_hand = 0;
     float opponent_hand = 0;
-    float mouse = 0;          // a card held by the cursor
+    float mouse = 0;  // a card held by the cursor
 };
 ScaleBand scale_band(float width);
 

@@ -14,11 +14,13 @@ void append_quoted(std::string& out, std::string_view s) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\u{{{:x}}}", c);
-            else out += c;
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += fmt::format("\\u{{{:x}}}", c);
+            else
+                out += c;
         }
     }
     out += '"';
 }
 
-} // namespace common::form
+}  // namespace common::form

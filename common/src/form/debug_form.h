@@ -23,19 +23,26 @@ namespace common::form {
 
 namespace detail {
 template <class T, template <class...> class Tmpl> struct is_spec : std::false_type {};
-template <template <class...> class Tmpl, class... A>
-struct is_spec<Tmpl<A...>, Tmpl> : std::true_type {};
-template <class T, template <class...> class Tmpl>
-inline constexpr bool is_spec_v = is_spec<std::remove_cv_t<T>, Tmpl>::value;
-} // namespace detail
+template <template <class...> class Tmpl, class... A> struct is_spec<Tmpl<A...>, Tmpl> : std::true_type {};
+template <class T, template <class...> class Tmpl> inline constexpr bool is_spec_v =
+    is_spec<std::remove_cv_t<T>, Tmpl>::value;
+}  // namespace detail
 
 template <class T>
-concept SelfDebug = requires(const T& t, std::string& out) { t.debug(out); };
+concept SelfDebug = requires(const T& t, std::string& out) {
+    t.debug(out);
+};
 
 // Shortest text that reads back as the same float, with ".0" on whole numbers.
 inline void append_float(std::string& out, float v) {
-    if (std::isnan(v)) { out += "NaN"; return; }
-    if (std::isinf(v)) { out += v < 0 ? "-inf" : "inf"; return; }
+    if (std::isnan(v)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(v)) {
+        out += v < 0 ? "-inf" : "inf";
+        return;
+    }
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     std::string_view s(buf, static_cast<size_t>(res.ptr - buf));
@@ -105,9 +112,8 @@ template <class T> void debug_append(std::string& out, const T& v) {
     } else if constexpr (d::is_spec_v<T, std::tuple>) {
         out += '(';
         bool first = true;
-        std::apply([&](const auto&... e) {
-            ((out += first ? "" : ", ", first = false, debug_append(out, e)), ...);
-        }, v);
+        std::apply([&](const auto&... e) { ((out += first ? "" : ", ", first = false, debug_append(out, e)), ...); },
+                   v);
         out += ')';
     } else if constexpr (Enum<T>) {
         out += enum_name(v);
@@ -138,4 +144,4 @@ template <class T> std::string debug_string(const T& v) {
     return out;
 }
 
-} // namespace common::form
+}  // namespace common::form

@@ -41,4 +41,4 @@ float float_from_json(const Json& j) {
     return static_cast<float>(d);
 }
 
-} // namespace common::form::jdetail
+}  // namespace common::form::jdetail

@@ -37,15 +37,17 @@ struct JsonFormError : std::runtime_error {
 
 namespace jdetail {
 template <class T, template <class...> class Tmpl> struct is_spec : std::false_type {};
-template <template <class...> class Tmpl, class... A>
-struct is_spec<Tmpl<A...>, Tmpl> : std::true_type {};
-template <class T, template <class...> class Tmpl>
-inline constexpr bool is_spec_v = is_spec<std::remove_cv_t<T>, Tmpl>::value;
+template <template <class...> class Tmpl, class... A> struct is_spec<Tmpl<A...>, Tmpl> : std::true_type {};
+template <class T, template <class...> class Tmpl> inline constexpr bool is_spec_v =
+    is_spec<std::remove_cv_t<T>, Tmpl>::value;
 
 template <class K> constexpr bool is_text_key() {
-    if constexpr (std::is_same_v<K, std::string>) return true;
-    else if constexpr (reflect::Record<K>) return K::record_name == "Id";
-    else return false;
+    if constexpr (std::is_same_v<K, std::string>)
+        return true;
+    else if constexpr (reflect::Record<K>)
+        return K::record_name == "Id";
+    else
+        return false;
 }
 
 [[noreturn]] void fail(std::string_view what, const Json& j);
@@ -53,7 +55,7 @@ template <class K> constexpr bool is_text_key() {
 // hold, are the strings "NaN", "inf" and "-inf".
 Json float_to_json(float v);
 float float_from_json(const Json& j);
-} // namespace jdetail
+}  // namespace jdetail
 
 // Whether masked values print as "***" (everywhere by default) or as what they
 // hold (a developer tool scripting a peer, on request).
@@ -158,8 +160,10 @@ template <class T> Json to_json(const T& v, Secrets secrets) {
             [secrets](const auto& alt) -> Json {
                 using A = std::decay_t<decltype(alt)>;
                 std::string name(A::record_name);
-                if constexpr (field_count<A>() == 0) return name;
-                else return Json::object({{name, record_to_json(alt, secrets)}});
+                if constexpr (field_count<A>() == 0)
+                    return name;
+                else
+                    return Json::object({{name, record_to_json(alt, secrets)}});
             },
             v.base());
     } else if constexpr (Record<T>) {
@@ -178,8 +182,10 @@ void union_from_json(const Json& payload, std::string_view name, TU& v, std::ind
         if (found || A::record_name != name) return;
         found = true;
         A alt{};
-        if constexpr (reflect::field_count<A>() > 0) record_from_json(payload, alt);
-        else if (!payload.is_null()) jdetail::fail(std::string(name) + " carries no data", payload);
+        if constexpr (reflect::field_count<A>() > 0)
+            record_from_json(payload, alt);
+        else if (!payload.is_null())
+            jdetail::fail(std::string(name) + " carries no data", payload);
         v.base().template emplace<K>(std::move(alt));
     };
     (one(std::integral_constant<size_t, I>{}), ...);
@@ -201,14 +207,16 @@ template <class T> void from_json(const Json& j, T& v) {
                 v = static_cast<T>(u);
             } else {
                 auto s = j.get<int64_t>();
-                if (s < 0 || static_cast<uint64_t>(s) > std::numeric_limits<T>::max()) d::fail("integer out of range", j);
+                if (s < 0 || static_cast<uint64_t>(s) > std::numeric_limits<T>::max())
+                    d::fail("integer out of range", j);
                 v = static_cast<T>(s);
             }
         } else {
             if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(std::numeric_limits<T>::max()))
                 d::fail("integer out of range", j);
             auto s = j.get<int64_t>();
-            if (s < std::numeric_limits<T>::min() || s > std::numeric_limits<T>::max()) d::fail("integer out of range", j);
+            if (s < std::numeric_limits<T>::min() || s > std::numeric_limits<T>::max())
+                d::fail("integer out of range", j);
             v = static_cast<T>(s);
         }
     } else if constexpr (std::is_same_v<T, float>) {
@@ -222,8 +230,10 @@ template <class T> void from_json(const Json& j, T& v) {
         for (const auto& e : j) {
             typename T::value_type x{};
             from_json(e, x);
-            if constexpr (d::is_spec_v<T, std::vector>) v.push_back(std::move(x));
-            else v.insert(std::move(x));
+            if constexpr (d::is_spec_v<T, std::vector>)
+                v.push_back(std::move(x));
+            else
+                v.insert(std::move(x));
         }
     } else if constexpr (d::is_spec_v<T, std::map>) {
         using K = typename T::key_type;
@@ -287,4 +297,4 @@ template <class T> void from_json(const Json& j, T& v) {
     }
 }
 
-} // namespace common::form
+}  // namespace common::form

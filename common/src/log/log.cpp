@@ -40,8 +40,8 @@ void close_file(Outputs& out) {
     out.file = -1;
 }
 
-void append_prefix(fmt::memory_buffer& line, std::chrono::system_clock::time_point when,
-                   Level level, std::string_view target) {
+void append_prefix(fmt::memory_buffer& line, std::chrono::system_clock::time_point when, Level level,
+                   std::string_view target) {
     using namespace std::chrono;
     const auto ms = floor<milliseconds>(when);
     const auto day = floor<days>(ms);
@@ -87,8 +87,8 @@ Level level_from_environment() {
 
 std::variant<Level, std::string> parse_level(std::string_view text) {
     static constexpr std::pair<std::string_view, Level> kNames[] = {
-        {"off", Level::Off},     {"error", Level::Error}, {"warn", Level::Warn},
-        {"info", Level::Info},   {"debug", Level::Debug}, {"trace", Level::Trace},
+        {"off", Level::Off},   {"error", Level::Error}, {"warn", Level::Warn},
+        {"info", Level::Info}, {"debug", Level::Debug}, {"trace", Level::Trace},
     };
     for (const auto& [name, level] : kNames) {
         if (equals_ignoring_ascii_case(text, name)) return level;
@@ -98,12 +98,12 @@ std::variant<Level, std::string> parse_level(std::string_view text) {
 
 std::string_view level_name(Level level) noexcept {
     switch (level) {
-        case Level::Error: return "ERROR";
-        case Level::Warn: return "WARN ";
-        case Level::Info: return "INFO ";
-        case Level::Debug: return "DEBUG";
-        case Level::Trace: return "TRACE";
-        case Level::Off: break;
+    case Level::Error: return "ERROR";
+    case Level::Warn: return "WARN ";
+    case Level::Info: return "INFO ";
+    case Level::Debug: return "DEBUG";
+    case Level::Trace: return "TRACE";
+    case Level::Off: break;
     }
     return "OFF  ";
 }
@@ -166,8 +166,8 @@ void shutdown() {
     out.mirror_stderr = false;
 }
 
-std::string format_line(std::chrono::system_clock::time_point when, Level level,
-                        std::string_view target, std::string_view message) {
+std::string format_line(std::chrono::system_clock::time_point when, Level level, std::string_view target,
+                        std::string_view message) {
     fmt::memory_buffer line;
     append_prefix(line, when, level, target);
     line.append(message);

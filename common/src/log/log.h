@@ -108,33 +108,28 @@ void write(Level level, std::string_view target, fmt::format_string<Args...> for
     detail::vwrite(level, target, static_cast<fmt::string_view>(format), fmt::make_format_args(args...));
 }
 
-template <typename... Args>
-void error(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
+template <typename... Args> void error(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
     write(Level::Error, target, format, std::forward<Args>(args)...);
 }
 
-template <typename... Args>
-void warn(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
+template <typename... Args> void warn(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
     write(Level::Warn, target, format, std::forward<Args>(args)...);
 }
 
-template <typename... Args>
-void info(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
+template <typename... Args> void info(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
     write(Level::Info, target, format, std::forward<Args>(args)...);
 }
 
-template <typename... Args>
-void debug(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
+template <typename... Args> void debug(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
     write(Level::Debug, target, format, std::forward<Args>(args)...);
 }
 
-template <typename... Args>
-void trace(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
+template <typename... Args> void trace(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
     write(Level::Trace, target, format, std::forward<Args>(args)...);
 }
 
 // The complete line (with its line feed) for a record made at `when`.
-std::string format_line(std::chrono::system_clock::time_point when, Level level,
-                        std::string_view target, std::string_view message);
+std::string format_line(std::chrono::system_clock::time_point when, Level level, std::string_view target,
+                        std::string_view message);
 
 }  // namespace common::log

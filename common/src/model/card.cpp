@@ -36,11 +36,10 @@ int64_t truncate_scaled(int64_t amount, float m) {
 }
 
 template <class V> std::string_view alternative_name(const V& v) {
-    return std::visit([](const auto& alt) { return std::decay_t<decltype(alt)>::record_name; },
-                      v.base());
+    return std::visit([](const auto& alt) { return std::decay_t<decltype(alt)>::record_name; }, v.base());
 }
 
-} // namespace
+}  // namespace
 
 std::string_view round_ability_base_key(const RoundAbility& a) { return alternative_name(a); }
 std::string_view card_effect_name(const CardEffect& e) { return alternative_name(e); }
@@ -88,4 +87,4 @@ std::optional<CardEffect> Card::effect_with_rarity() const {
     return out;
 }
 
-} // namespace common::model
+}  // namespace common::model

@@ -30,8 +30,7 @@ uint64_t InventoryCardCollection::remove(std::string_view ty, Rarity r, uint64_t
 }
 
 void CraftItemCollection::add(CraftItemStack stack) {
-    auto it = std::find_if(vec.begin(), vec.end(),
-                           [&](const CraftItemStack& s) { return s.item.ty == stack.item.ty; });
+    auto it = std::find_if(vec.begin(), vec.end(), [&](const CraftItemStack& s) { return s.item.ty == stack.item.ty; });
     if (it != vec.end()) {
         it->num += stack.num;
         map[stack.item.ty] += stack.num;
@@ -44,8 +43,8 @@ void CraftItemCollection::add(CraftItemStack stack) {
 void CraftItemCollection::remove(const std::vector<std::pair<std::string, uint64_t>>& items) {
     // No structured binding here: clang before 16 cannot capture one in a lambda.
     for (const auto& item : items) {
-        auto it = std::find_if(vec.begin(), vec.end(),
-                               [&](const CraftItemStack& s) { return s.item.ty == item.first; });
+        auto it =
+            std::find_if(vec.begin(), vec.end(), [&](const CraftItemStack& s) { return s.item.ty == item.first; });
         if (it == vec.end()) continue;
         it->num -= std::min(item.second, it->num);
     }
@@ -59,4 +58,4 @@ uint64_t CraftItemCollection::quantity(std::string_view ty) const {
     return it == map.end() ? 0 : it->second;
 }
 
-} // namespace common::model
+}  // namespace common::model

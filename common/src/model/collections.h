@@ -64,9 +64,12 @@ template <class T> struct CardCollection {
   private:
     // The on-screen card types wrap a Card: a card() accessor or a `card` field.
     static const Card& card_of(const T& item) {
-        if constexpr (std::is_same_v<T, Card>) return item;
-        else if constexpr (requires { item.card(); }) return item.card();
-        else return item.card;
+        if constexpr (std::is_same_v<T, Card>)
+            return item;
+        else if constexpr (requires { item.card(); })
+            return item.card();
+        else
+            return item.card;
     }
 };
 
@@ -115,7 +118,7 @@ struct PlayerInventory {
     bool is_fresh = false;
     int64_t updated = 0;
     BW_RECORD(PlayerInventory, id, deck, cards, items, is_fresh, updated)
-    void debug(std::string& out) const; // indented JSON
+    void debug(std::string& out) const;  // indented JSON
 };
 
 struct PlayerPublicProfile {
@@ -159,7 +162,7 @@ struct Item {
     std::string ty;
     BW_TUPLE(Item, ty)
 };
-} // namespace market_entry
+}  // namespace market_entry
 BW_VARIANT(MarketEntry, market_entry::Card, market_entry::Item);
 
 struct Translations {
@@ -174,4 +177,4 @@ struct AssetsFile {
     BW_RECORD(AssetsFile, textures, sounds, translations)
 };
 
-} // namespace common::model
+}  // namespace common::model

@@ -85,4 +85,4 @@ std::string_view game_result_text(const GameResult& r, const Id& my_id) {
     return "Draw";
 }
 
-} // namespace common::model
+}  // namespace common::model

@@ -19,11 +19,9 @@ BW_ENUM(SortDirection, Desc, Asc)
 BW_ENUM(MarketSort, NoSort, Price, Name, Seller)
 BW_ENUM(MarketError, NoGold, NoGood, NoBuyer, NoSeller, GeneralError)
 BW_ENUM(ServerMessageType, Danger, Info)
-BW_ENUM(ServerSystemMessageKind, VersionMismatch, DeckInvalid, NoGoldForPvp, NotEnoughGold,
-        UnableToConnect)
+BW_ENUM(ServerSystemMessageKind, VersionMismatch, DeckInvalid, NoGoldForPvp, NotEnoughGold, UnableToConnect)
 
-inline constexpr Rarity kAllRarities[] = {Rarity::Normal, Rarity::Rare, Rarity::Epic,
-                                          Rarity::Legendary};
+inline constexpr Rarity kAllRarities[] = {Rarity::Normal, Rarity::Rare, Rarity::Epic, Rarity::Legendary};
 
 // Upgrade level of a card.
 struct Tier {
@@ -52,9 +50,8 @@ struct Void {
 struct Mouse {
     BW_UNIT(Mouse)
 };
-} // namespace location
-BW_VARIANT(Location, location::Deck, location::Hand, location::Row, location::Void,
-           location::Mouse);
+}  // namespace location
+BW_VARIANT(Location, location::Deck, location::Hand, location::Row, location::Void, location::Mouse);
 
 // Outcome of a round or a match.
 namespace result {
@@ -67,7 +64,7 @@ struct Winner {
     int64_t other_score = 0;
     BW_TUPLE(Winner, winner, winner_score, other_score)
 };
-} // namespace result
+}  // namespace result
 BW_VARIANT(GameResult, result::Draw, result::Winner);
 
 // Lower-case display text, used in texture and translation keys.
@@ -91,4 +88,4 @@ std::string_view game_result_text(const GameResult& r, const Id& my_id);
 int64_t saturating_i64(double v);
 int32_t saturating_i32(double v);
 
-} // namespace common::model
+}  // namespace common::model

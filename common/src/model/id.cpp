@@ -16,4 +16,4 @@ Id Id::random() {
     return Id{std::move(text)};
 }
 
-} // namespace common::model
+}  // namespace common::model

@@ -20,10 +20,8 @@ struct Id {
     static Id random();
 };
 
-} // namespace common::model
+}  // namespace common::model
 
 template <> struct std::hash<common::model::Id> {
-    size_t operator()(const common::model::Id& id) const noexcept {
-        return std::hash<std::string>{}(id.text);
-    }
+    size_t operator()(const common::model::Id& id) const noexcept { return std::hash<std::string>{}(id.text); }
 };

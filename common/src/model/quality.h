@@ -13,4 +13,4 @@ namespace common::model {
 // which is never scaled.
 int64_t quality_value(int64_t base, int64_t bonus, Rarity rarity, bool unscaled);
 
-} // namespace common::model
+}  // namespace common::model

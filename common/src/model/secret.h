@@ -28,4 +28,4 @@ class Secret {
     std::string text_;
 };
 
-} // namespace common::model
+}  // namespace common::model

@@ -10,7 +10,7 @@ Class classify(char c) {
     if (c >= 'a' && c <= 'z') return Class::Lower;
     if (c >= 'A' && c <= 'Z') return Class::Upper;
     if (c >= '0' && c <= '9') return Class::Digit;
-    return Class::Other; // non-ASCII bytes stay inside their word
+    return Class::Other;  // non-ASCII bytes stay inside their word
 }
 
 bool is_separator(char c) { return c == '_' || c == '-' || c == ' '; }
@@ -22,8 +22,7 @@ bool boundary_after(std::string_view text, size_t i) {
     if (a == Class::Lower && (b == Class::Upper || b == Class::Digit)) return true;
     if (a == Class::Upper && b == Class::Digit) return true;
     if (a == Class::Digit && (b == Class::Lower || b == Class::Upper)) return true;
-    if (a == Class::Upper && b == Class::Upper && i + 2 < text.size() &&
-        classify(text[i + 2]) == Class::Lower)
+    if (a == Class::Upper && b == Class::Upper && i + 2 < text.size() && classify(text[i + 2]) == Class::Lower)
         return true;
     return false;
 }
@@ -31,7 +30,7 @@ bool boundary_after(std::string_view text, size_t i) {
 char lower(char c) { return classify(c) == Class::Upper ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return classify(c) == Class::Lower ? static_cast<char>(c - 'a' + 'A') : c; }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string_view> split_words(std::string_view text) {
     std::vector<std::string_view> words;
@@ -71,4 +70,4 @@ std::string to_snake_case(std::string_view text) {
     return out;
 }
 
-} // namespace common::model
+}  // namespace common::model

@@ -14,4 +14,4 @@ std::vector<std::string_view> split_words(std::string_view text);
 std::string to_title_case(std::string_view text);
 std::string to_snake_case(std::string_view text);
 
-} // namespace common::model
+}  // namespace common::model

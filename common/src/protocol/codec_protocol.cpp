@@ -45,7 +45,7 @@ std::vector<uint8_t> build_frame(std::span<const Packet> packets) {
     return frame;
 }
 
-} // namespace
+}  // namespace
 
 // The packet is framed where it lies: an assets bundle is megabytes to copy.
 std::vector<uint8_t> encode_frame(const Packet& packet) { return build_frame(std::span(&packet, 1)); }
@@ -96,7 +96,8 @@ PayloadResult decode_payload(std::span<const uint8_t> payload, Leftovers leftove
         p += static_cast<size_t>(len);
     }
     if (out.error.empty() && leftovers == Leftovers::Refused && p < payload.size())
-        out.error = fmt::format("{} byte{} after the last packet", payload.size() - p, payload.size() - p == 1 ? "" : "s");
+        out.error =
+            fmt::format("{} byte{} after the last packet", payload.size() - p, payload.size() - p == 1 ? "" : "s");
     if (!out.error.empty()) out.packets.clear();
     return out;
 }
@@ -116,4 +117,4 @@ std::vector<Packet> CompactCodec::decode(uint64_t frame_len, std::span<const uin
     return std::move(result.packets);
 }
 
-} // namespace common::protocol
+}  // namespace common::protocol

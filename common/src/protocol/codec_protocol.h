@@ -45,7 +45,7 @@ enum class Leftovers { Ignored, Refused };
 // Decodes a payload, returning the error text instead of logging it.
 struct PayloadResult {
     std::vector<Packet> packets;
-    std::string error; // empty on success
+    std::string error;  // empty on success
 };
 PayloadResult decode_payload(std::span<const uint8_t> payload, Leftovers leftovers = Leftovers::Ignored);
 
@@ -55,4 +55,4 @@ std::vector<uint8_t> encode_frame(const Packet& packet);
 void put_u64_be(std::vector<uint8_t>& out, uint64_t v);
 uint64_t get_u64_be(const uint8_t* p);
 
-} // namespace common::protocol
+}  // namespace common::protocol

@@ -24,10 +24,9 @@ FrameReader::Next FrameReader::next() {
     }
     if (buffered() - kFramePrefixBytes < len) return out;
     out.status = Status::Frame;
-    out.payload = std::span<const uint8_t>(data_.data() + start_ + kFramePrefixBytes,
-                                           static_cast<size_t>(len));
+    out.payload = std::span<const uint8_t>(data_.data() + start_ + kFramePrefixBytes, static_cast<size_t>(len));
     start_ += kFramePrefixBytes + static_cast<size_t>(len);
     return out;
 }
 
-} // namespace common::protocol
+}  // namespace common::protocol

@@ -34,4 +34,4 @@ class FrameReader {
     uint64_t max_payload_;
 };
 
-} // namespace common::protocol
+}  // namespace common::protocol

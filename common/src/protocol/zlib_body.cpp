@@ -53,10 +53,9 @@ InflateResult inflate_zlib(std::span<const uint8_t> stream, size_t max_out) {
 std::vector<uint8_t> deflate_zlib(std::span<const uint8_t> bytes, int level) {
     uLongf bound = compressBound(static_cast<uLong>(bytes.size()));
     std::vector<uint8_t> out(bound);
-    if (compress2(out.data(), &bound, bytes.data(), static_cast<uLong>(bytes.size()), level) != Z_OK)
-        return {};
+    if (compress2(out.data(), &bound, bytes.data(), static_cast<uLong>(bytes.size()), level) != Z_OK) return {};
     out.resize(bound);
     return out;
 }
 
-} // namespace common::protocol
+}  // namespace common::protocol

@@ -21,4 +21,4 @@ struct InflateResult {
 InflateResult inflate_zlib(std::span<const uint8_t> stream, size_t max_out = kMaxInflatedBytes);
 std::vector<uint8_t> deflate_zlib(std::span<const uint8_t> bytes, int level = 6);
 
-} // namespace common::protocol
+}  // namespace common::protocol

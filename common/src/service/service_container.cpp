@@ -28,8 +28,7 @@ std::vector<std::string> collect_args(int argc, const char* const* argv) {
 
 }  // namespace
 
-ServiceContainer::ServiceContainer(int argc, const char* const* argv)
-    : ServiceContainer(collect_args(argc, argv)) {}
+ServiceContainer::ServiceContainer(int argc, const char* const* argv) : ServiceContainer(collect_args(argc, argv)) {}
 
 ServiceContainer::ServiceContainer(std::vector<std::string> args) : args_(checked_args(std::move(args))) {}
 
@@ -37,7 +36,8 @@ std::optional<std::string> ServiceContainer::get_option_value(std::string_view n
     // The program path is no option: a folder called "key" must not hide one.
     for (std::size_t i = 1; i < args_.size(); ++i) {
         const std::string_view arg = args_[i];
-        const bool named = arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+        const bool named =
+            arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
         if (!named) continue;
         if (arg.size() == name.size()) return std::nullopt;  // the name without a value
         const std::string_view value = arg.substr(name.size() + 1);

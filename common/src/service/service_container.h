@@ -43,7 +43,7 @@ concept Service = requires {
 };
 
 class ServiceContainer {
-public:
+  public:
     // Keeps every argument, the program path first. An argument that is not
     // valid UTF-8 stops the program.
     ServiceContainer(int argc, const char* const* argv);
@@ -63,19 +63,17 @@ public:
     std::optional<std::string> get_option_value(std::string_view name) const;
 
     // Stores `service` under T, replacing (and releasing) any earlier one.
-    template <Service T>
-    void insert(std::shared_ptr<T> service) {
+    template <Service T> void insert(std::shared_ptr<T> service) {
         store(typeid(T), T::service_name, std::move(service));
     }
 
     // The service stored under T; stops the program if there is none. The
     // registry's lock is held only while the reference is copied.
-    template <Service T>
-    std::shared_ptr<T> get() const {
+    template <Service T> std::shared_ptr<T> get() const {
         return std::static_pointer_cast<T>(find(typeid(T), T::service_name));
     }
 
-private:
+  private:
     static constexpr std::size_t kShardCount = 8;
 
     struct alignas(64) Shard {

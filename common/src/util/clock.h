@@ -8,4 +8,4 @@ namespace common {
 // (pings, move deadlines, chat times) and what the server's store keeps.
 std::int64_t now_ms();
 
-} // namespace common
+}  // namespace common

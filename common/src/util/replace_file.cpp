@@ -27,7 +27,7 @@ std::error_code sync_directory(const std::filesystem::path& dir) {
     return failure;
 }
 
-} // namespace
+}  // namespace
 
 std::error_code replace_file(const std::filesystem::path& path, std::span<const std::byte> bytes, mode_t mode) {
     // A name of its own for each writer, so two replacing the same file at
@@ -48,4 +48,4 @@ std::error_code replace_file(const std::filesystem::path& path, std::span<const 
     return sync_directory(path.parent_path());
 }
 
-} // namespace common
+}  // namespace common

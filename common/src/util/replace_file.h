@@ -25,4 +25,4 @@ namespace common {
     return replace_file(path, std::as_bytes(std::span(text)), mode);
 }
 
-} // namespace common
+}  // namespace common

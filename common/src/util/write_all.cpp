@@ -18,4 +18,4 @@ std::error_code write_all(int fd, std::span<const std::byte> bytes) noexcept {
     return {};
 }
 
-} // namespace common
+}  // namespace common

@@ -17,4 +17,4 @@ namespace common {
     return write_all(fd, std::as_bytes(std::span(text)));
 }
 
-} // namespace common
+}  // namespace common

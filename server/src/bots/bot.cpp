@@ -71,4 +71,4 @@ Packet Bot::send(Packet p) {
     return p;
 }
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -28,8 +28,8 @@ namespace server::bots {
 
 enum class Pending : uint8_t {
     None,
-    Bid,  // the bids are open and the bot has not bid
-    Move, // it is the bot's turn and it has not moved yet
+    Bid,   // the bids are open and the bot has not bid
+    Move,  // it is the bot's turn and it has not moved yet
 };
 
 class Bot {
@@ -65,4 +65,4 @@ class Bot {
     Packet send(Packet packet);
 };
 
-} // namespace server::bots
+}  // namespace server::bots

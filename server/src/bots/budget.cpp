@@ -36,4 +36,4 @@ bool Allowance::more() {
     return true;
 }
 
-} // namespace server::bots
+}  // namespace server::bots

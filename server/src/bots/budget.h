@@ -15,9 +15,9 @@ namespace server::bots {
 using common::model::Rarity;
 
 struct Budget {
-    uint32_t iterations = 0;              // play-outs; 0: the level's own figure
-    std::optional<int64_t> deadline_ns;   // on `clock_ns`'s scale
-    std::function<int64_t()> clock_ns;    // needed with a deadline
+    uint32_t iterations = 0;             // play-outs; 0: the level's own figure
+    std::optional<int64_t> deadline_ns;  // on `clock_ns`'s scale
+    std::function<int64_t()> clock_ns;   // needed with a deadline
 
     static Budget of_iterations(uint32_t n) { return Budget{n, std::nullopt, {}}; }
     static Budget until(int64_t deadline_ns, std::function<int64_t()> clock_ns) {
@@ -47,4 +47,4 @@ class Allowance {
     bool expired_ = false;
 };
 
-} // namespace server::bots
+}  // namespace server::bots

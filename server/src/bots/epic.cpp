@@ -38,4 +38,4 @@ Choice choose_epic(const Situation& situation, duel::Rng& rng, const Budget& bud
     return choices[best];
 }
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -9,7 +9,7 @@ namespace server::bots {
 namespace {
 // Play-out policies by seat: the bot's own play and its model of the opponent.
 constexpr std::array<Policy, 2> kPlayoutPolicies{};
-} // namespace
+}  // namespace
 
 Choice choose_legendary(const Situation& situation, duel::Rng& rng, const Budget& budget) {
     const WorldMaker maker(situation);
@@ -21,4 +21,4 @@ Choice choose_legendary(const Situation& situation, duel::Rng& rng, const Budget
     return tree.best();
 }
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -28,4 +28,4 @@ Choice choose_rare(const Situation& situation, duel::Rng& rng);
 Choice choose_epic(const Situation& situation, duel::Rng& rng, const Budget& budget);
 Choice choose_legendary(const Situation& situation, duel::Rng& rng, const Budget& budget);
 
-} // namespace server::bots
+}  // namespace server::bots

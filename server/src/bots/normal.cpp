@@ -13,4 +13,4 @@ Choice choose_normal(const Situation& situation, duel::Rng& rng) {
     return choices[rng.below(static_cast<uint32_t>(choices.size()))];
 }
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -34,7 +34,7 @@ int64_t worth_of(const duel::Match& world, const Move& m) {
     return m.kind == Move::Kind::Pass ? 0 : card_worth(world, m.card);
 }
 
-} // namespace
+}  // namespace
 
 Move quick_move(const duel::Match& world, duel::Rng& rng, std::vector<Move>& moves, const Policy& policy) {
     world.legal_moves(moves);
@@ -107,4 +107,4 @@ double play_out(duel::Match& world, Seat seat, duel::Rng& rng, std::vector<Move>
     return result_for(world, seat);
 }
 
-} // namespace server::bots
+}  // namespace server::bots

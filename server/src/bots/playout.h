@@ -21,9 +21,9 @@ int64_t lead(const duel::Match& world, duel::Seat seat);
 
 // How the players of a play-out play.
 struct Policy {
-    int foresight_percent = 0; // concede a round whose full dump is lost, this often (the world shows every hand)
-    int lead_pass_percent = 0; // pass while ahead of an opponent still in the round
-    int weakest_percent = 0;   // play the weakest card rather than a random one
+    int foresight_percent = 0;  // concede a round whose full dump is lost, this often (the world shows every hand)
+    int lead_pass_percent = 0;  // pass while ahead of an opponent still in the round
+    int weakest_percent = 0;    // play the weakest card rather than a random one
 };
 
 // The play-out policy's move for the player to move.
@@ -38,4 +38,4 @@ double play_out(duel::Match& world, duel::Seat seat, duel::Rng& rng, std::vector
 // The score of a finished match for `seat`.
 double result_for(const duel::Match& world, duel::Seat seat);
 
-} // namespace server::bots
+}  // namespace server::bots

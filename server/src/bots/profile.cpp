@@ -21,7 +21,7 @@ std::string_view level_word(Rarity level) {
     return "normal";
 }
 
-} // namespace
+}  // namespace
 
 Id bot_id(Rarity level, uint64_t serial) {
     return Id{std::string(kBotIdPrefix) + std::string(level_word(level)) + "-" + std::to_string(serial)};
@@ -73,4 +73,4 @@ int64_t bot_bid(Rarity level, std::optional<int64_t> opponent_gold) {
     return bid;
 }
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -33,4 +33,4 @@ PlayerPublicProfile bot_profile(Rarity level, const Id& id);
 // lowest bid when they cannot even pay that). Against another bot: no cap.
 int64_t bot_bid(Rarity level, std::optional<int64_t> opponent_gold);
 
-} // namespace server::bots
+}  // namespace server::bots

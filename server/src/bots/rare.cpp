@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kWorlds = 4;
 
-} // namespace
+}  // namespace
 
 std::vector<double> immediate_gains(const WorldMaker& maker, const std::vector<Choice>& choices, duel::Rng& rng,
                                     int worlds) {
@@ -55,4 +55,4 @@ Choice choose_rare(const Situation& situation, duel::Rng& rng) {
     return cards[weakest];
 }
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -12,7 +12,7 @@ namespace {
 constexpr int kGainWorlds = 4;
 const Choice kPass{Choice::Kind::Pass, {}};
 
-} // namespace
+}  // namespace
 
 bool round_decides_match(const duel::PlayerView& view) { return view.enemy().round_points >= 1; }
 
@@ -33,7 +33,7 @@ std::optional<Choice> close_round(const duel::PlayerView& view, const std::vecto
     double reach = 0;
     for (double g : sorted) reach += std::max(0.0, g);
     const double cheap_reach = sorted[0] + (sorted.size() > 1 ? std::max(0.0, sorted[1]) : 0.0);
-    if (reach < need - 1) return kPass; // not even a draw
+    if (reach < need - 1) return kPass;  // not even a draw
     if (!round_decides_match(view) && cheap_reach < need) return kPass;
     return std::nullopt;
 }
@@ -61,4 +61,4 @@ std::vector<Choice> plan_round(const Situation& situation, const WorldMaker& mak
     return choices;
 }
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -32,4 +32,4 @@ std::vector<Choice> distinct_choices(const duel::PlayerView& view);
 // once the opponent has passed.
 std::vector<Choice> plan_round(const Situation& situation, const WorldMaker& maker, duel::Rng& rng);
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -17,7 +17,7 @@ constexpr uint32_t kWorldUses = 4;
 
 uint64_t mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
 
-} // namespace
+}  // namespace
 
 uint64_t move_key(const duel::Match& world, const duel::Move& move) {
     switch (move.kind) {
@@ -28,7 +28,7 @@ uint64_t move_key(const duel::Match& world, const duel::Move& move) {
     const duel::CardState& c = world.state().cards[move.card];
     uint64_t h = mix(c.type, static_cast<uint64_t>(c.rarity));
     for (int64_t v : {c.attack, c.attack_bonus, c.debuff, c.debuff_bonus}) h = mix(h, static_cast<uint64_t>(v));
-    return h * 4 + 3; // never 1 or 2
+    return h * 4 + 3;  // never 1 or 2
 }
 
 SearchTree::SearchTree(const WorldMaker& maker, std::vector<Choice> candidates, std::array<Policy, 2> policies)
@@ -138,4 +138,4 @@ Choice SearchTree::best() const {
     return candidates_.back();
 }
 
-} // namespace server::bots
+}  // namespace server::bots

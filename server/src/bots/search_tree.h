@@ -32,21 +32,21 @@ class SearchTree {
 
   private:
     struct Node {
-        uint64_t key = 0;       // the bot's move that leads here
+        uint64_t key = 0;  // the bot's move that leads here
         uint32_t visits = 0;
-        uint32_t available = 0; // iterations in which the move was open
-        double score = 0;       // summed results for the bot
+        uint32_t available = 0;  // iterations in which the move was open
+        double score = 0;        // summed results for the bot
         std::vector<uint32_t> children;
     };
 
     const WorldMaker& maker_;
     std::vector<Choice> candidates_;
-    std::array<Policy, 2> policies_; // by seat: the bot's own play-outs, its model of the opponent
-    std::vector<uint64_t> candidate_keys_; // from the first world; the bot's hand is the same in all
+    std::array<Policy, 2> policies_;        // by seat: the bot's own play-outs, its model of the opponent
+    std::vector<uint64_t> candidate_keys_;  // from the first world; the bot's hand is the same in all
     std::vector<Node> nodes_;
     std::vector<duel::Move> moves_, scratch_;
     std::vector<uint64_t> keys_;
-    std::optional<duel::Match> world_; // the world of the last few iterations
+    std::optional<duel::Match> world_;  // the world of the last few iterations
     uint32_t world_uses_ = 0;
 
     void iterate(duel::Rng& rng);
@@ -60,4 +60,4 @@ class SearchTree {
 // A move by what it plays: the same key in every world for cards alike.
 uint64_t move_key(const duel::Match& world, const duel::Move& move);
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -21,7 +21,7 @@ bool is_enemy(const duel::PlayerView& view, const Id& player) {
     return view.enemy().owner && player == *view.enemy().owner;
 }
 
-} // namespace
+}  // namespace
 
 void Sightings::note(const duel::PlayerView& before, const Packet& p) {
     if (std::holds_alternative<packet::GameFound>(p.base())) {
@@ -64,4 +64,4 @@ const duel::ViewCard* played_card(const duel::PlayerView& view, const Choice& ch
     return nullptr;
 }
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -12,8 +12,8 @@
 
 namespace server::bots {
 
-using common::model::Id;
 using common::model::Card;
+using common::model::Id;
 using common::model::Rarity;
 using common::protocol::Packet;
 
@@ -48,4 +48,4 @@ std::vector<Choice> legal_choices(const duel::PlayerView& view);
 // The card a choice plays, or null for a pass.
 const duel::ViewCard* played_card(const duel::PlayerView& view, const Choice& choice);
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -13,7 +13,7 @@ template <class T> void shuffle(std::vector<T>& v, duel::Rng& rng) {
     for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[rng.below(static_cast<uint32_t>(i))]);
 }
 
-} // namespace
+}  // namespace
 
 const duel::Rules& world_rules() {
     static const duel::Rules rules = [] {
@@ -40,7 +40,8 @@ WorldMaker::WorldMaker(const Situation& situation) : book_(situation.book) {
     duel::Guess guess;
     for (const auto* zone : {&view.local().hand, &view.local().deck})
         for (const duel::ViewCard& c : *zone) ++rarity_weights_[static_cast<size_t>(c.card.rarity)];
-    const uint32_t own = std::max<uint32_t>(1, rarity_weights_[0] + rarity_weights_[1] + rarity_weights_[2] + rarity_weights_[3]);
+    const uint32_t own =
+        std::max<uint32_t>(1, rarity_weights_[0] + rarity_weights_[1] + rarity_weights_[2] + rarity_weights_[3]);
     for (size_t r = 0; r < 4; ++r)
         rarity_weights_[r] = rarity_weights_[r] * 4 * 16 / own + situation.seen.enemy_rarities[r] * 16;
     if (rarity_weights_ == std::array<uint32_t, 4>{}) rarity_weights_[0] = 1;
@@ -78,7 +79,8 @@ double WorldMaker::mean_guess_worth() const {
     base /= static_cast<double>(plain_types_.size());
     double scale = 0, total = 0;
     for (size_t r = 0; r < 4; ++r) {
-        scale += rarity_weights_[r] * static_cast<double>(common::model::rarity_scale(static_cast<Rarity>(r), 1000)) / 1000;
+        scale +=
+            rarity_weights_[r] * static_cast<double>(common::model::rarity_scale(static_cast<Rarity>(r), 1000)) / 1000;
         total += rarity_weights_[r];
     }
     return base * scale / total;
@@ -113,4 +115,4 @@ duel::Move WorldMaker::to_move(const duel::Match& world, const Choice& choice) {
     return {duel::Move::Kind::Pass, 0};
 }
 
-} // namespace server::bots
+}  // namespace server::bots

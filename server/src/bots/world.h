@@ -35,7 +35,7 @@ class WorldMaker {
   private:
     std::shared_ptr<const duel::CardBook> book_;
     duel::Position base_;
-    std::vector<size_t> hidden_hand_, hidden_deck_; // indexes into the opponent's hand and deck
+    std::vector<size_t> hidden_hand_, hidden_deck_;  // indexes into the opponent's hand and deck
     bool guess_hero_ = false;
     std::vector<duel::TypeIx> plain_types_, hero_types_;
     std::array<uint32_t, 4> rarity_weights_{};
@@ -46,4 +46,4 @@ class WorldMaker {
 // Rules for play-outs: no pause between rounds, so a round ends straight into the next.
 const duel::Rules& world_rules();
 
-} // namespace server::bots
+}  // namespace server::bots

@@ -90,7 +90,7 @@ common::model::Translations read_translations(const fs::path& file, std::vector<
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool Bundle::has_texture(std::string_view name) const {
     return std::any_of(file.textures.begin(), file.textures.end(), [&](const Named& t) { return t.first == name; });
@@ -133,8 +133,10 @@ Bundle load_bundle(const fs::path& dir) {
         fs::path file = dir / "translations" / lang.file;
         std::error_code ec;
         if (!fs::exists(file, ec)) {
-            if (lang.required) problems.push_back(fmt::format("{} is missing", file.string()));
-            else common::log::warn(kTarget, "No translations in {}", file.string());
+            if (lang.required)
+                problems.push_back(fmt::format("{} is missing", file.string()));
+            else
+                common::log::warn(kTarget, "No translations in {}", file.string());
             continue;
         }
         b.file.translations[lang.lang] = read_translations(file, problems);
@@ -147,4 +149,4 @@ Bundle load_bundle(const fs::path& dir) {
     return b;
 }
 
-} // namespace server::content
+}  // namespace server::content

@@ -37,4 +37,4 @@ Bundle load_bundle(const std::filesystem::path& bundle_dir);
 bool looks_like_png(std::span<const uint8_t> bytes);
 bool looks_like_ogg_vorbis(std::span<const uint8_t> bytes);
 
-} // namespace server::content
+}  // namespace server::content

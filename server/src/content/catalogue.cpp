@@ -16,8 +16,7 @@ namespace effect = common::model::effect;
 namespace ability = common::model::ability;
 
 // Reads one list element by element, so an error names the entry.
-template <class T>
-void read_list(const Json& j, std::string_view where, std::vector<T>& out) {
+template <class T> void read_list(const Json& j, std::string_view where, std::vector<T>& out) {
     if (!j.is_array()) throw ContentError(fmt::format("{}: expected a list", where));
     out.clear();
     out.reserve(j.size());
@@ -75,7 +74,7 @@ void check_stock(const Catalogue& c, const std::vector<CardCount>& stock, std::s
     }
 }
 
-} // namespace
+}  // namespace
 
 const Card* Catalogue::card(std::string_view ty) const {
     auto it = card_at_.find(ty);
@@ -134,8 +133,8 @@ std::vector<std::string> check_catalogue(const Catalogue& c) {
         if (card.effect) {
             std::string_view target = named_type(*card.effect);
             if (!target.empty() && !c.card(target))
-                problems.push_back(fmt::format("card \"{}\": its effect names unknown card type \"{}\"", card.ty,
-                                               target));
+                problems.push_back(
+                    fmt::format("card \"{}\": its effect names unknown card type \"{}\"", card.ty, target));
         }
         check_recipe(c, card.recipe, fmt::format("card \"{}\"", card.ty), problems);
     }
@@ -151,8 +150,8 @@ std::vector<std::string> check_catalogue(const Catalogue& c) {
     if (c.round_abilities.empty()) problems.push_back("no round abilities");
     for (const RoundAbility& a : c.round_abilities) {
         if (const auto* s = std::get_if<ability::SummonCardIfScoreReached>(&a.base()); s && !c.card(s->ty))
-            problems.push_back(fmt::format("round ability SummonCardIfScoreReached names unknown card type \"{}\"",
-                                           s->ty));
+            problems.push_back(
+                fmt::format("round ability SummonCardIfScoreReached names unknown card type \"{}\"", s->ty));
     }
 
     const StarterKit& kit = c.starter;
@@ -170,4 +169,4 @@ std::vector<std::string> check_catalogue(const Catalogue& c) {
     return problems;
 }
 
-} // namespace server::content
+}  // namespace server::content

@@ -68,4 +68,4 @@ Catalogue load_catalogue(const std::filesystem::path& catalogue_file,
 // What is wrong with a catalogue, one text per problem; empty when sound.
 std::vector<std::string> check_catalogue(const Catalogue& catalogue);
 
-} // namespace server::content
+}  // namespace server::content

@@ -42,4 +42,4 @@ Content load_content(const std::filesystem::path& dir) {
     return c;
 }
 
-} // namespace server::content
+}  // namespace server::content

@@ -23,4 +23,4 @@ Content load_content(const std::filesystem::path& assets_dir);
 // Problems between a catalogue and a bundle: every card type needs its art.
 std::vector<std::string> check_art(const Catalogue& catalogue, const Bundle& bundle);
 
-} // namespace server::content
+}  // namespace server::content

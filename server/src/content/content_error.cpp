@@ -8,7 +8,7 @@ namespace server::content {
 namespace {
 // Enough to fix a batch of mistakes without drowning the start-up message.
 constexpr size_t kShownProblems = 25;
-} // namespace
+}  // namespace
 
 void refuse(std::string_view what, const std::vector<std::string>& problems) {
     std::string text(what);
@@ -30,4 +30,4 @@ common::form::Json read_json_file(const std::filesystem::path& file) {
     }
 }
 
-} // namespace server::content
+}  // namespace server::content

@@ -19,4 +19,4 @@ struct ContentError : std::runtime_error {
 
 common::form::Json read_json_file(const std::filesystem::path& file);
 
-} // namespace server::content
+}  // namespace server::content

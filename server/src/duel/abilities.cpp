@@ -20,8 +20,10 @@ void Engine::round_ability_start() {
             if constexpr (std::is_same_v<A, ab::BuffAttackRandomCard> || std::is_same_v<A, ab::BuffDebuffRandomCard>) {
                 for (Seat seat : order)
                     for (CardIx c : pick(s.side(seat).hand, 1)) {
-                        if constexpr (std::is_same_v<A, ab::BuffAttackRandomCard>) change(c, ch::ModifyAttack{a.bonus});
-                        else change(c, ch::ModifyDeBuff{a.bonus});
+                        if constexpr (std::is_same_v<A, ab::BuffAttackRandomCard>)
+                            change(c, ch::ModifyAttack{a.bonus});
+                        else
+                            change(c, ch::ModifyDeBuff{a.bonus});
                     }
             } else if constexpr (std::is_same_v<A, ab::MultiplyBank>) {
                 const int64_t bank = std::min(rules.bank_cap, scaled_round(s.bank, a.multiplier));
@@ -59,13 +61,17 @@ void Engine::ability_on_entry(CardIx c) {
             if constexpr (std::is_same_v<A, ab::BuffAttackKind> || std::is_same_v<A, ab::BuffDebuffKind>) {
                 if (!type.has(a.kind)) return;
                 s.cards[c].ability_done = true;
-                if constexpr (std::is_same_v<A, ab::BuffAttackKind>) change(c, ch::ModifyAttack{a.bonus});
-                else change(c, ch::ModifyDeBuff{a.bonus});
+                if constexpr (std::is_same_v<A, ab::BuffAttackKind>)
+                    change(c, ch::ModifyAttack{a.bonus});
+                else
+                    change(c, ch::ModifyDeBuff{a.bonus});
             } else if constexpr (std::is_same_v<A, ab::BuffAttackTier> || std::is_same_v<A, ab::BuffDebuffTier>) {
                 if (type.proto.tier != a.tier) return;
                 s.cards[c].ability_done = true;
-                if constexpr (std::is_same_v<A, ab::BuffAttackTier>) change(c, ch::ModifyAttack{a.bonus});
-                else change(c, ch::ModifyDeBuff{a.bonus});
+                if constexpr (std::is_same_v<A, ab::BuffAttackTier>)
+                    change(c, ch::ModifyAttack{a.bonus});
+                else
+                    change(c, ch::ModifyDeBuff{a.bonus});
             } else if constexpr (std::is_same_v<A, ab::SetAttackKind>) {
                 if (!type.has(a.kind)) return;
                 // The card then shows exactly `bonus`, whatever its rarity; later buffs add to it.
@@ -106,4 +112,4 @@ void Engine::check_score_rules(Seat first) {
     }
 }
 
-} // namespace server::duel::detail
+}  // namespace server::duel::detail

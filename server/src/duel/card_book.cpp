@@ -12,7 +12,7 @@ bool same_fixed_fields(const Card& a, const Card& b) {
            a.recipe == b.recipe && a.opt_flag == b.opt_flag && a.listed == b.listed;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<const CardBook> CardBook::from_catalogue(const content::Catalogue& catalogue) {
     auto book = std::make_shared<CardBook>();
@@ -76,4 +76,4 @@ Card CardBook::render(TypeIx t, Rarity rarity, int64_t attack, int64_t attack_bo
     return card;
 }
 
-} // namespace server::duel
+}  // namespace server::duel

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,11 +35,11 @@ inline constexpr TypeIx kNoType = UINT16_MAX;
 inline constexpr uint16_t kind_bit(CardKind k) { return static_cast<uint16_t>(1u << static_cast<unsigned>(k)); }
 
 struct CardType {
-    Card proto;           // the fixed fields; numbers and rarity as the catalogue has them
-    uint16_t kinds = 0;   // kind_bit of each family
-    bool unscaled = false; // Special or Hero: numbers and effects ignore rarity
+    Card proto;             // the fixed fields; numbers and rarity as the catalogue has them
+    uint16_t kinds = 0;     // kind_bit of each family
+    bool unscaled = false;  // Special or Hero: numbers and effects ignore rarity
     std::optional<EffectTrigger> trigger;
-    std::array<std::optional<CardEffect>, 4> effect; // by Rarity; none without a trigger
+    std::array<std::optional<CardEffect>, 4> effect;  // by Rarity; none without a trigger
 
     bool has(CardKind k) const { return (kinds & kind_bit(k)) != 0; }
 };
@@ -68,7 +68,7 @@ class CardBook {
 
   private:
     std::vector<CardType> types_;
-    size_t catalogue_types_ = 0; // find() looks only at these
+    size_t catalogue_types_ = 0;  // find() looks only at these
     std::map<std::string, TypeIx, std::less<>> by_name_;
     std::vector<RoundAbility> abilities_;
     TypeIx penalty_ = kNoType;
@@ -76,4 +76,4 @@ class CardBook {
     TypeIx add(const Card& card);
 };
 
-} // namespace server::duel
+}  // namespace server::duel

@@ -23,7 +23,7 @@ std::string without_control_characters(std::string_view text) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 void Engine::player_line(Seat seat, std::string_view text) {
     if (!common::is_valid_utf8(text)) return refuse(seat, "That message is not valid text");
@@ -45,4 +45,4 @@ void Engine::sys_line(std::string text) {
     send_both(packet::Chat{s.match_id, {Id::of("sys"), now, std::move(text)}});
 }
 
-} // namespace server::duel::detail
+}  // namespace server::duel::detail

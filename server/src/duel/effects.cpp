@@ -17,10 +17,9 @@ namespace {
 
 // Families that make two cards "the same kind": Special and Hero mark how a
 // card is scaled, not what it is.
-constexpr uint16_t kSharedKinds =
-    static_cast<uint16_t>(~(kind_bit(CardKind::Special) | kind_bit(CardKind::Hero)));
+constexpr uint16_t kSharedKinds = static_cast<uint16_t>(~(kind_bit(CardKind::Special) | kind_bit(CardKind::Hero)));
 
-} // namespace
+}  // namespace
 
 void Engine::fire(CardIx c, int depth) {
     if (depth > rules.chain_depth) return;
@@ -99,16 +98,21 @@ void Engine::resolve(EffectRun& run, const CardEffect& effect) {
             } else if constexpr (std::is_same_v<E, fx::BuffAllOfType>) {
                 for (CardIx x : own_row_where([&](CardIx x) { return type_of(x).proto.ty == e.ty; }))
                     buff(run, x, ch::ModifyAttack{e.amount});
-            } else if constexpr (std::is_same_v<E, fx::BuffSameKindAttack> || std::is_same_v<E, fx::BuffSameKindDebuff>) {
+            } else if constexpr (std::is_same_v<E, fx::BuffSameKindAttack> ||
+                                 std::is_same_v<E, fx::BuffSameKindDebuff>) {
                 const uint16_t kinds = type_of(src).kinds & kSharedKinds;
                 for (CardIx x : own_row_where([&](CardIx x) { return x != src && (type_of(x).kinds & kinds) != 0; })) {
-                    if constexpr (std::is_same_v<E, fx::BuffSameKindAttack>) buff(run, x, ch::ModifyAttack{e.amount});
-                    else buff(run, x, ch::ModifyDeBuff{e.amount});
+                    if constexpr (std::is_same_v<E, fx::BuffSameKindAttack>)
+                        buff(run, x, ch::ModifyAttack{e.amount});
+                    else
+                        buff(run, x, ch::ModifyDeBuff{e.amount});
                 }
             } else if constexpr (std::is_same_v<E, fx::BuffRandomAttack> || std::is_same_v<E, fx::BuffRandomDebuff>) {
                 for (CardIx x : pick(others_in_row(), e.count)) {
-                    if constexpr (std::is_same_v<E, fx::BuffRandomAttack>) buff(run, x, ch::ModifyAttack{e.amount});
-                    else buff(run, x, ch::ModifyDeBuff{e.amount});
+                    if constexpr (std::is_same_v<E, fx::BuffRandomAttack>)
+                        buff(run, x, ch::ModifyAttack{e.amount});
+                    else
+                        buff(run, x, ch::ModifyDeBuff{e.amount});
                 }
             } else if constexpr (std::is_same_v<E, fx::DrawCards>) {
                 draw(me, e.count);
@@ -116,11 +120,14 @@ void Engine::resolve(EffectRun& run, const CardEffect& effect) {
                 summon(e.ty);
             } else if constexpr (std::is_same_v<E, fx::ChanceSummon>) {
                 if (s.rng.percent(e.chance)) summon(e.ty);
-            } else if constexpr (std::is_same_v<E, fx::ChanceBuffKindAttack> || std::is_same_v<E, fx::ChanceBuffKindDebuff>) {
+            } else if constexpr (std::is_same_v<E, fx::ChanceBuffKindAttack> ||
+                                 std::is_same_v<E, fx::ChanceBuffKindDebuff>) {
                 if (!s.rng.percent(e.chance)) return;
                 for (CardIx x : of_kind(e.kind)) {
-                    if constexpr (std::is_same_v<E, fx::ChanceBuffKindAttack>) buff(run, x, ch::ModifyAttack{e.amount});
-                    else buff(run, x, ch::ModifyDeBuff{e.amount});
+                    if constexpr (std::is_same_v<E, fx::ChanceBuffKindAttack>)
+                        buff(run, x, ch::ModifyAttack{e.amount});
+                    else
+                        buff(run, x, ch::ModifyDeBuff{e.amount});
                 }
             } else if constexpr (std::is_same_v<E, fx::ChanceSelfAttack>) {
                 if (in_row && s.rng.percent(e.chance)) change(src, ch::ModifyAttack{e.amount});
@@ -130,14 +137,15 @@ void Engine::resolve(EffectRun& run, const CardEffect& effect) {
                 if (!s.rng.percent(e.chance)) return;
                 // Only an upgrade is a change worth a card: never the source, never
                 // an unscaled card (its numbers would not move), never downwards.
-                auto candidates = own_row_where([&](CardIx x) {
-                    return x != src && !type_of(x).unscaled && s.cards[x].rarity < e.rarity;
-                });
+                auto candidates = own_row_where(
+                    [&](CardIx x) { return x != src && !type_of(x).unscaled && s.cards[x].rarity < e.rarity; });
                 for (CardIx t : pick(candidates, 1)) {
                     change(t, ch::ChangeRarity{e.rarity});
                     // "Its effect fires" at the new rarity, whatever its trigger.
-                    if (type_of(t).trigger == EffectTrigger::EachTurnCalculate) recompute(t);
-                    else fire(t, run.depth + 1);
+                    if (type_of(t).trigger == EffectTrigger::EachTurnCalculate)
+                        recompute(t);
+                    else
+                        fire(t, run.depth + 1);
                 }
             } else if constexpr (std::is_same_v<E, fx::MultiplyBank>) {
                 const int64_t bank = std::min(rules.bank_cap, scaled_round(s.bank, e.factor));
@@ -155,8 +163,10 @@ void Engine::resolve(EffectRun& run, const CardEffect& effect) {
 void Engine::entered_row(CardIx c, int depth, bool played) {
     ability_on_entry(c);
     const auto trigger = type_of(c).trigger;
-    if (trigger == EffectTrigger::EachTurnCalculate) recompute(c);
-    else if (played && trigger == EffectTrigger::OnPlay) fire(c, depth);
+    if (trigger == EffectTrigger::EachTurnCalculate)
+        recompute(c);
+    else if (played && trigger == EffectTrigger::OnPlay)
+        fire(c, depth);
 }
 
 void Engine::enemy_play_reactions(Seat player) {
@@ -217,7 +227,8 @@ std::optional<int64_t> Engine::calculated(CardIx c) const {
 namespace {
 
 bool sets_attack(const CardEffect& e) {
-    return std::holds_alternative<fx::AttackPerKindOnTable>(e) || std::holds_alternative<fx::AttackPerKindOnEnemySide>(e) ||
+    return std::holds_alternative<fx::AttackPerKindOnTable>(e) ||
+           std::holds_alternative<fx::AttackPerKindOnEnemySide>(e) ||
            std::holds_alternative<fx::AttackPerEnemyCard>(e) || std::holds_alternative<fx::AttackFromTotalDebuff>(e);
 }
 
@@ -225,7 +236,7 @@ bool replaces_base(const CardEffect& e) {
     return std::holds_alternative<fx::AttackFromTotalDebuff>(e) || std::holds_alternative<fx::DebuffFromTotalAttack>(e);
 }
 
-} // namespace
+}  // namespace
 
 // The card's calculated share of its bonus becomes `value`; buffs it received
 // stay. The total-based effects replace the base number itself.
@@ -268,4 +279,4 @@ void Engine::recompute_all() {
     for (const auto& [x, v] : values) apply_calculation(*this, x, v);
 }
 
-} // namespace server::duel::detail
+}  // namespace server::duel::detail

@@ -37,20 +37,20 @@ class Engine {
   public:
     std::shared_ptr<const CardBook> book;
     Rules rules;
-    bool emit = true; // false: a silent match builds no packets at all
+    bool emit = true;  // false: a silent match builds no packets at all
     MatchState s;
     Output out;
-    std::array<std::vector<GameMutation>, 2> batch; // mutations not yet in a GameStateMutation
+    std::array<std::vector<GameMutation>, 2> batch;  // mutations not yet in a GameStateMutation
     std::optional<Outcome> outcome;
-    int64_t now = 0; // the time of the input being handled
+    int64_t now = 0;  // the time of the input being handled
 
     // ---- packets ------------------------------------------------------------
-    void send(Seat seat, Packet packet); // flushes the seat's pending mutations first
+    void send(Seat seat, Packet packet);  // flushes the seat's pending mutations first
     void send_both(const Packet& packet);
     void mutate(Seat seat, GameMutation m);
     void mutate_both(const GameMutation& m);
-    void flush(); // pending mutations of each seat become one GameStateMutation
-    void refuse(Seat seat, std::string_view reason); // a Danger notice to that player
+    void flush();                                     // pending mutations of each seat become one GameStateMutation
+    void refuse(Seat seat, std::string_view reason);  // a Danger notice to that player
 
     // ---- chat (chat.cpp) --------------------------------------------------------
     void player_line(Seat seat, std::string_view text);
@@ -73,9 +73,9 @@ class Engine {
     void move(CardIx c, Zone to, Seat owner, std::optional<size_t> deck_at = std::nullopt);
     CardIx spawn(TypeIx type, Rarity rarity, Seat owner, const Location& from);
     void destroy(CardIx c);
-    void change(CardIx c, const ChangeCard& change); // a row card to both, a hand card to its owner
+    void change(CardIx c, const ChangeCard& change);  // a row card to both, a hand card to its owner
     void swap_rows(CardIx a, CardIx b);
-    void restore_base(CardIx c); // back to what it was when it came into the match
+    void restore_base(CardIx c);  // back to what it was when it came into the match
     size_t draw(Seat seat, size_t count);
     int64_t attack_of(CardIx c) const;
     int64_t debuff_of(CardIx c) const;
@@ -87,7 +87,7 @@ class Engine {
     void fire(CardIx c, int depth);
     void resolve(EffectRun& run, const CardEffect& effect);
     void buff(EffectRun& run, CardIx target, const ChangeCard& change);
-    void entered_row(CardIx c, int depth, bool played); // ability rule, calculation, OnPlay
+    void entered_row(CardIx c, int depth, bool played);  // ability rule, calculation, OnPlay
     void enemy_play_reactions(Seat player);
     void each_turn(Seat seat);
     void recompute(CardIx c);
@@ -102,15 +102,15 @@ class Engine {
     void check_score_rules(Seat first);
 
     // ---- flow (flow.cpp) -------------------------------------------------------
-    void open(); // GameFound
+    void open();  // GameFound
     void close_bids();
     void start_round(bool announce_turn);
     void begin_turn(Seat seat, bool announce);
     void play_card(Seat player, CardIx c);
     void play_hero(Seat player);
     void after_play(Seat player);
-    void pass(Seat seat);      // GamePlayerPassed only
-    void pass_turn(Seat seat); // a pass and what follows it
+    void pass(Seat seat);       // GamePlayerPassed only
+    void pass_turn(Seat seat);  // a pass and what follows it
     void time_out();
     void end_round();
     void next_round();
@@ -120,8 +120,8 @@ class Engine {
     // The first moment a player who is away has been away too long in
     // total, and who; none while both are here.
     std::optional<std::pair<int64_t, Seat>> away_limit() const;
-    std::optional<int64_t> next_deadline() const; // the phase's deadline or the away limit
+    std::optional<int64_t> next_deadline() const;  // the phase's deadline or the away limit
     std::optional<Seat> next_mover(Seat after) const;
 };
 
-} // namespace server::duel::detail
+}  // namespace server::duel::detail

@@ -70,8 +70,13 @@ void Engine::close_bids() {
             const Side& side = s.side(seat);
             std::optional<std::pair<Id, Card>> hero;
             if (side.hero_state == HeroState::InSlot) hero.emplace(s.ids[*side.hero], render(*side.hero));
-            send(seat, packet::GameStarted{{s.match_id, {s.player_id(first), *s.deadline}, s.bank,
-                                            s.player_id(other(seat)), side.profile.id, s.ability, hero}});
+            send(seat, packet::GameStarted{{s.match_id,
+                                            {s.player_id(first), *s.deadline},
+                                            s.bank,
+                                            s.player_id(other(seat)),
+                                            side.profile.id,
+                                            s.ability,
+                                            hero}});
         }
     }
     start_round(false);
@@ -110,7 +115,8 @@ void Engine::start_round(bool announce_turn) {
                 out.rebuild();
                 return out;
             };
-            common::protocol::GameRoundStartMessage msg{collection(mine.hand), collection(mine.deck), {}, {}, s.ability};
+            common::protocol::GameRoundStartMessage msg{
+                collection(mine.hand), collection(mine.deck), {}, {}, s.ability};
             for (CardIx c : theirs.hand) msg.enemy_hand.push_back(s.ids[c]);
             // Sorted, so the order on the wire says nothing about the order of the draws.
             for (CardIx c : theirs.deck) msg.enemy_deck.push_back(s.ids[c]);
@@ -191,8 +197,10 @@ void Engine::play_hero(Seat player) {
 
 void Engine::pass_turn(Seat seat) {
     pass(seat);
-    if (auto next = next_mover(seat)) begin_turn(*next, true);
-    else end_round();
+    if (auto next = next_mover(seat))
+        begin_turn(*next, true);
+    else
+        end_round();
 }
 
 void Engine::after_play(Seat player) {
@@ -203,8 +211,10 @@ void Engine::after_play(Seat player) {
         end_round();
         return;
     }
-    if (auto next = next_mover(player)) begin_turn(*next, true);
-    else end_round();
+    if (auto next = next_mover(player))
+        begin_turn(*next, true);
+    else
+        end_round();
 }
 
 void Engine::time_out() {
@@ -331,4 +341,4 @@ void Engine::advance(int64_t t) {
     }
 }
 
-} // namespace server::duel::detail
+}  // namespace server::duel::detail

@@ -42,7 +42,7 @@ std::optional<size_t> best_hero(const std::vector<Card>& deck) {
     return best;
 }
 
-} // namespace
+}  // namespace
 
 // ---- construction ----------------------------------------------------------------
 
@@ -117,7 +117,7 @@ std::string_view turn_refusal(const MatchState& s, Seat seat) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 void Match::bid(Seat seat, const Id& match, int64_t amount, int64_t now) {
     e_.advance(now);
@@ -196,8 +196,9 @@ void Match::player_gone(Seat seat, int64_t now) {
     side.present = false;
     side.gone_at = now;
     if (!e_.emit) return;
-    e_.send(other(seat), packet::Chat{e_.s.match_id, {Id::of("sys"), now,
-                                                     fmt::format("{} left; their moves will time out", side.profile.name)}});
+    e_.send(other(seat),
+            packet::Chat{e_.s.match_id,
+                         {Id::of("sys"), now, fmt::format("{} left; their moves will time out", side.profile.name)}});
 }
 
 void Match::player_back(Seat seat, int64_t now) {
@@ -207,7 +208,8 @@ void Match::player_back(Seat seat, int64_t now) {
     side.present = true;
     side.away_ms = sat_add(side.away_ms, std::max<int64_t>(0, now - side.gone_at));
     if (!e_.emit) return;
-    e_.send(other(seat), packet::Chat{e_.s.match_id, {Id::of("sys"), now, fmt::format("{} is back", side.profile.name)}});
+    e_.send(other(seat),
+            packet::Chat{e_.s.match_id, {Id::of("sys"), now, fmt::format("{} is back", side.profile.name)}});
 }
 
 void Match::set_gold(Seat seat, int64_t gold) {
@@ -237,4 +239,4 @@ void Match::apply(const Move& move, int64_t now) {
     }
 }
 
-} // namespace server::duel
+}  // namespace server::duel

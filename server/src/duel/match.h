@@ -46,9 +46,9 @@ namespace server::duel {
 using common::protocol::IncomingCard;
 
 struct PlayerSetup {
-    PlayerPublicProfile profile; // profile.id is the id the player signed in with
-    std::vector<Card> deck;      // normally 32 cards; the engine takes the hero out
-    std::optional<int64_t> gold; // a human's gold, which caps their bid; none for a bot
+    PlayerPublicProfile profile;  // profile.id is the id the player signed in with
+    std::vector<Card> deck;       // normally 32 cards; the engine takes the hero out
+    std::optional<int64_t> gold;  // a human's gold, which caps their bid; none for a bot
 };
 
 struct MatchSetup {
@@ -65,7 +65,7 @@ enum class Mode : uint8_t { Packets, Silent };
 struct Move {
     enum class Kind : uint8_t { Card, Hero, Pass };
     Kind kind = Kind::Pass;
-    CardIx card = 0; // Kind::Card: the hand card
+    CardIx card = 0;  // Kind::Card: the hand card
     bool operator==(const Move&) const = default;
 };
 
@@ -88,9 +88,9 @@ class Match {
     void bid(Seat seat, const Id& match, int64_t amount, int64_t now);
     void play(Seat seat, const Id& match, const IncomingCard& card, int64_t now);
     void pass(Seat seat, const Id& match, int64_t now);
-    void surrender(Seat seat, int64_t now);                     // any phase before the end
-    void chat(Seat seat, const Id& match, std::string_view text, int64_t now); // echoed to both
-    void advance(int64_t now);                                  // the time is now `now`
+    void surrender(Seat seat, int64_t now);                                     // any phase before the end
+    void chat(Seat seat, const Id& match, std::string_view text, int64_t now);  // echoed to both
+    void advance(int64_t now);                                                  // the time is now `now`
     void player_gone(Seat seat, int64_t now);
     void player_back(Seat seat, int64_t now);
     // A human's gold changed elsewhere during the bids: bids and the stake follow it.
@@ -136,4 +136,4 @@ class Match {
     detail::Engine e_;
 };
 
-} // namespace server::duel
+}  // namespace server::duel

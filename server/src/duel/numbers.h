@@ -59,4 +59,4 @@ template <class C> void apply_change(C& card, const common::protocol::ChangeCard
         change.base());
 }
 
-} // namespace server::duel
+}  // namespace server::duel

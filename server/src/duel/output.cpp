@@ -14,4 +14,4 @@ bool fill_rewards(Output& out, Seat seat, int64_t rating_change, std::vector<com
     return false;
 }
 
-} // namespace server::duel
+}  // namespace server::duel

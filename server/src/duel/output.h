@@ -18,21 +18,21 @@ using common::protocol::GameMutation;
 using common::protocol::Packet;
 
 enum class EndReason : uint8_t {
-    Rounds,    // played out: a player reached two round points, or three rounds ended
-    Surrender, // the loser sent GameSurrender
-    TimeOuts,  // the loser let the clock run out Rules::timeouts_to_lose times
-    NoGold,    // a human could not pay the lowest bid: a draw before the start, nothing changes
-    Away,      // the loser was away longer than Rules::away_ms_to_lose in total
+    Rounds,     // played out: a player reached two round points, or three rounds ended
+    Surrender,  // the loser sent GameSurrender
+    TimeOuts,   // the loser let the clock run out Rules::timeouts_to_lose times
+    NoGold,     // a human could not pay the lowest bid: a draw before the start, nothing changes
+    Away,       // the loser was away longer than Rules::away_ms_to_lose in total
 };
 
 struct Outcome {
     std::optional<Seat> winner;  // none: a draw
     EndReason reason = EndReason::Rounds;
     std::array<uint8_t, 2> round_points{};
-    int64_t stake = 0;           // what each human paid when the bank formed (0 if it never formed)
-    int64_t bank = 0;            // the final bank, MultiplyBank included
-    std::array<int64_t, 2> gold{}; // what each player receives: the bank to the winner, the stake back on a draw
-    GameResult result;           // as GameFinished carries it
+    int64_t stake = 0;              // what each human paid when the bank formed (0 if it never formed)
+    int64_t bank = 0;               // the final bank, MultiplyBank included
+    std::array<int64_t, 2> gold{};  // what each player receives: the bank to the winner, the stake back on a draw
+    GameResult result;              // as GameFinished carries it
 };
 
 namespace event {
@@ -46,11 +46,11 @@ struct BankFormed {
 struct Finished {
     Outcome outcome;
 };
-} // namespace event
+}  // namespace event
 using Event = std::variant<event::BankFormed, event::Finished>;
 
 struct Output {
-    std::array<std::vector<Packet>, 2> packets; // by Seat, in sending order
+    std::array<std::vector<Packet>, 2> packets;  // by Seat, in sending order
     std::vector<Event> events;
 
     bool empty() const { return packets[0].empty() && packets[1].empty() && events.empty(); }
@@ -58,7 +58,6 @@ struct Output {
 
 // Puts the service's share into a seat's GameFinished (the last one in its list).
 // Returns false when the list holds none.
-bool fill_rewards(Output& out, Seat seat, int64_t rating_change,
-                  std::vector<common::model::CraftItemStack> items);
+bool fill_rewards(Output& out, Seat seat, int64_t rating_change, std::vector<common::model::CraftItemStack> items);
 
-} // namespace server::duel
+}  // namespace server::duel

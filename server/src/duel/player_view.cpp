@@ -22,11 +22,16 @@ std::string describe(const Location& where) {
     return std::visit(
         [](const auto& l) -> std::string {
             using L = std::decay_t<decltype(l)>;
-            if constexpr (std::is_same_v<L, loc::Deck>) return "Deck(" + l.player.text + ")";
-            else if constexpr (std::is_same_v<L, loc::Hand>) return "Hand(" + l.player.text + ")";
-            else if constexpr (std::is_same_v<L, loc::Row>) return "Row(" + l.player.text + ")";
-            else if constexpr (std::is_same_v<L, loc::Void>) return "Void";
-            else return "Mouse";
+            if constexpr (std::is_same_v<L, loc::Deck>)
+                return "Deck(" + l.player.text + ")";
+            else if constexpr (std::is_same_v<L, loc::Hand>)
+                return "Hand(" + l.player.text + ")";
+            else if constexpr (std::is_same_v<L, loc::Row>)
+                return "Row(" + l.player.text + ")";
+            else if constexpr (std::is_same_v<L, loc::Void>)
+                return "Void";
+            else
+                return "Mouse";
         },
         where.base());
 }
@@ -56,7 +61,7 @@ ViewCard* find_in(std::vector<ViewCard>& zone, const Id& id) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 PlayerView::PlayerView(Id local_player) : local_player_(std::move(local_player)) {}
 
@@ -139,8 +144,10 @@ void PlayerView::apply(const Packet& p) {
                 round = 0;
                 sides_[1].owner = local_player_;
                 for (const auto& [pid, profile] : v.msg.profiles) {
-                    if (pid == local_player_) sides_[1].profile = profile;
-                    else sides_[0].profile = profile;
+                    if (pid == local_player_)
+                        sides_[1].profile = profile;
+                    else
+                        sides_[0].profile = profile;
                 }
                 if (!sides_[0].profile) problem("GameFound without the opponent's profile");
             } else if constexpr (std::is_same_v<P, packet::GameEnemyPlacedBid>) {
@@ -181,8 +188,10 @@ void PlayerView::apply(const Packet& p) {
                 move = v.msg;
                 if (!round_first_mover) round_first_mover = v.msg.pid;
             } else if constexpr (std::is_same_v<P, packet::GamePlayerPassed>) {
-                if (local().owner && v.player == *local().owner) sides_[1].passed = true;
-                else sides_[0].passed = true;
+                if (local().owner && v.player == *local().owner)
+                    sides_[1].passed = true;
+                else
+                    sides_[0].passed = true;
             } else if constexpr (std::is_same_v<P, packet::GameStateMutation>) {
                 for (const auto& m : v.mutations) apply_mutation(m);
                 note_score_rules();
@@ -226,8 +235,10 @@ void PlayerView::apply_mutation(const common::protocol::GameMutation& m) {
             } else if constexpr (std::is_same_v<M, mut::ChangePlayedCard>) {
                 ViewCard* c = find_in(sides_[1].row, v.card);
                 if (!c) c = find_in(sides_[0].row, v.card);
-                if (c) apply_change(c->card, v.change);
-                else problem(fmt::format("row change of unknown card {}", v.card.text));
+                if (c)
+                    apply_change(c->card, v.change);
+                else
+                    problem(fmt::format("row change of unknown card {}", v.card.text));
             } else if constexpr (std::is_same_v<M, mut::MoveCard> || std::is_same_v<M, mut::MoveCardReveal>) {
                 std::optional<ViewCard> card = remove(v.card);
                 if (!card) {
@@ -281,9 +292,12 @@ void PlayerView::apply_mutation(const common::protocol::GameMutation& m) {
 void PlayerView::note_score_rules() {
     if (!ability) return;
     int64_t threshold = 0;
-    if (const auto* d = std::get_if<ab::DrawCardsIfScoreReached>(&ability->base())) threshold = d->score;
-    else if (const auto* s = std::get_if<ab::SummonCardIfScoreReached>(&ability->base())) threshold = s->score;
-    else return;
+    if (const auto* d = std::get_if<ab::DrawCardsIfScoreReached>(&ability->base()))
+        threshold = d->score;
+    else if (const auto* s = std::get_if<ab::SummonCardIfScoreReached>(&ability->base()))
+        threshold = s->score;
+    else
+        return;
     if (local_score() >= threshold) sides_[1].score_rule_done = true;
     if (enemy_score() >= threshold) sides_[0].score_rule_done = true;
 }
@@ -344,4 +358,4 @@ Position PlayerView::position(Seat me, const Guess& guess) const {
     return p;
 }
 
-} // namespace server::duel
+}  // namespace server::duel

@@ -38,7 +38,7 @@ struct ViewCard {
 struct ViewSide {
     std::optional<Id> owner;
     std::optional<PlayerPublicProfile> profile;
-    std::optional<ViewCard> hero; // the local player's unplayed hero; never the opponent's
+    std::optional<ViewCard> hero;  // the local player's unplayed hero; never the opponent's
     std::vector<ViewCard> row;
     std::vector<ViewCard> hand;
     std::vector<ViewCard> deck;
@@ -52,8 +52,8 @@ enum class ViewPhase : uint8_t { None, Bidding, InProgress, Finished };
 
 // What a simulation assumes about the cards the player cannot see.
 struct Guess {
-    std::map<Id, Card> hidden;             // a Card for each opponent hand and deck id
-    std::optional<PositionCard> enemy_hero; // an opponent hero believed still unplayed
+    std::map<Id, Card> hidden;               // a Card for each opponent hand and deck id
+    std::optional<PositionCard> enemy_hero;  // an opponent hero believed still unplayed
 };
 
 class PlayerView {
@@ -78,12 +78,12 @@ class PlayerView {
     int64_t bid_timeout = 0;
     bool enemy_bid_placed = false;
     int64_t bank = 0;
-    uint32_t round = 0; // +1 per GameRoundStart, as the client counts
+    uint32_t round = 0;  // +1 per GameRoundStart, as the client counts
     std::optional<common::model::RoundAbility> ability;
     std::optional<GameNextTurnMessage> move;
     std::optional<Id> round_first_mover;
     std::vector<common::model::GameResult> round_results;
-    std::vector<ChatMessage> chat; // the newest 500, as the client keeps them
+    std::vector<ChatMessage> chat;  // the newest 500, as the client keeps them
     std::optional<GameFinishedMessage> finished;
 
     // Everything the client would reject, log or leak; empty in a sound match.
@@ -98,7 +98,7 @@ class PlayerView {
     Position position(Seat me, const Guess& guess) const;
 
   private:
-    std::array<ViewSide, 2> sides_; // the opponent's first, the local player's second, as the client keeps them
+    std::array<ViewSide, 2> sides_;  // the opponent's first, the local player's second, as the client keeps them
     Id local_player_;
     std::vector<std::string> problems_;
 
@@ -112,4 +112,4 @@ class PlayerView {
     void problem(std::string text) { problems_.push_back(std::move(text)); }
 };
 
-} // namespace server::duel
+}  // namespace server::duel

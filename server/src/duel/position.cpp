@@ -14,7 +14,7 @@ uint8_t seen_by(Zone zone, Seat owner) {
     return bits;
 }
 
-} // namespace
+}  // namespace
 
 Match Match::from_position(std::shared_ptr<const CardBook> book, const Position& p, uint64_t seed, int64_t now,
                            Mode mode, Rules rules) {
@@ -121,4 +121,4 @@ Position Match::position() const {
     return p;
 }
 
-} // namespace server::duel
+}  // namespace server::duel

@@ -14,16 +14,16 @@ namespace server::duel {
 
 struct PositionCard {
     Id id;
-    Card card; // its current numbers included
+    Card card;  // its current numbers included
     bool operator==(const PositionCard&) const = default;
 };
 
 struct SidePosition {
     PlayerPublicProfile profile;
-    std::vector<PositionCard> deck; // the next draw is the last element
+    std::vector<PositionCard> deck;  // the next draw is the last element
     std::vector<PositionCard> hand;
     std::vector<PositionCard> row;
-    std::optional<PositionCard> hero; // the hero while hero_state is InSlot
+    std::optional<PositionCard> hero;  // the hero while hero_state is InSlot
     HeroState hero_state = HeroState::None;
     bool passed = false;
     bool score_rule_done = false;
@@ -35,16 +35,16 @@ struct SidePosition {
 struct Position {
     Id match_id;
     std::array<SidePosition, 2> sides;
-    Phase phase = Phase::Playing; // Playing or RoundOver
+    Phase phase = Phase::Playing;  // Playing or RoundOver
     uint8_t round = 1;
     RoundAbility ability;
     int64_t stake = 0;
     int64_t bank = 0;
-    Seat mover = 0;       // Playing: to move now; RoundOver: first to move in the next round
-    Seat first_mover = 0; // of the current round
+    Seat mover = 0;        // Playing: to move now; RoundOver: first to move in the next round
+    Seat first_mover = 0;  // of the current round
     int plays_this_round = 0;
-    std::vector<RoundRecord> history; // finished rounds; only a rejoin reads them
+    std::vector<RoundRecord> history;  // finished rounds; only a rejoin reads them
     bool operator==(const Position&) const = default;
 };
 
-} // namespace server::duel
+}  // namespace server::duel

@@ -37,7 +37,8 @@ std::vector<Packet> Match::rejoin_packets(Seat seat, int64_t now) {
     }
     const common::protocol::GameNextTurnMessage turn{s.player_id(s.mover), s.deadline.value_or(0)};
     const RoundAbility& first_ability = s.history.empty() ? s.ability : s.history.front().ability;
-    out.push_back(packet::GameStarted{{s.match_id, turn, s.bank, s.player_id(foe), s.player_id(seat), first_ability, hero}});
+    out.push_back(
+        packet::GameStarted{{s.match_id, turn, s.bank, s.player_id(foe), s.player_id(seat), first_ability, hero}});
 
     // Finished rounds: the client counts them and keeps their results.
     const bool round_over = s.phase == Phase::RoundOver && !s.history.empty();
@@ -72,17 +73,19 @@ std::vector<Packet> Match::rejoin_packets(Seat seat, int64_t now) {
     std::vector<common::protocol::GameMutation> rows;
     for (Seat owner : {seat, foe})
         for (CardIx x : s.side(owner).row) {
-            rows.push_back(mut::SpawnCard{s.ids[x], e_.render(x), e_.location(Zone::Row, owner),
-                                          common::model::location::Void{}});
+            rows.push_back(
+                mut::SpawnCard{s.ids[x], e_.render(x), e_.location(Zone::Row, owner), common::model::location::Void{}});
             s.cards[x].fresh |= bit;
         }
     rows.push_back(mut::NewBank{s.bank});
     out.push_back(packet::GameStateMutation{std::move(rows)});
     for (Seat owner : {seat, foe})
         if (s.side(owner).passed) out.push_back(packet::GamePlayerPassed{s.player_id(owner)});
-    if (round_over) out.push_back(packet::GameRoundEnd{s.history.back().result});
-    else if (s.phase == Phase::Playing) out.push_back(packet::GameNextTurn{turn});
+    if (round_over)
+        out.push_back(packet::GameRoundEnd{s.history.back().result});
+    else if (s.phase == Phase::Playing)
+        out.push_back(packet::GameNextTurn{turn});
     return out;
 }
 
-} // namespace server::duel
+}  // namespace server::duel

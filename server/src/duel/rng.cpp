@@ -13,7 +13,7 @@ uint64_t splitmix64(uint64_t& x) {
 
 uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
-} // namespace
+}  // namespace
 
 Rng::Rng(uint64_t seed) {
     for (uint64_t& word : s_) word = splitmix64(seed);
@@ -52,4 +52,4 @@ bool Rng::percent(float percent) {
     return roll < static_cast<double>(percent);
 }
 
-} // namespace server::duel
+}  // namespace server::duel

@@ -25,4 +25,4 @@ class Rng {
     std::array<uint64_t, 4> s_{};
 };
 
-} // namespace server::duel
+}  // namespace server::duel

@@ -30,16 +30,16 @@ enum class Zone : uint8_t {
     Deck,
     Hand,
     Row,
-    HeroSlot,  // an unplayed hero, seen only by its owner
-    Discarded, // left play when a round ended
-    Destroyed, // taken out by an effect or a round ability
+    HeroSlot,   // an unplayed hero, seen only by its owner
+    Discarded,  // left play when a round ended
+    Destroyed,  // taken out by an effect or a round ability
 };
 
 enum class Phase : uint8_t {
-    Bidding,   // after GameFound, until both bids are in or the bid time runs out
-    Playing,   // a round is running; `mover` is to move before `deadline`
-    RoundOver, // GameRoundEnd was sent; the next round starts at `deadline`
-    Finished,  // GameFinished was sent; nothing more happens
+    Bidding,    // after GameFound, until both bids are in or the bid time runs out
+    Playing,    // a round is running; `mover` is to move before `deadline`
+    RoundOver,  // GameRoundEnd was sent; the next round starts at `deadline`
+    Finished,   // GameFinished was sent; nothing more happens
 };
 
 enum class HeroState : uint8_t { None, InSlot, Played, Lost };
@@ -49,10 +49,10 @@ struct CardState {
     Seat owner = 0;
     Zone zone = Zone::Deck;
     Rarity rarity = Rarity::Normal;
-    bool spawned = false;      // summoned or a Penalty card, not from a deck
-    bool ability_done = false; // this round's kind or tier ability has been applied to it
-    uint8_t fresh = 0;         // bit s: seat s's client holds exactly these numbers
-    uint32_t touched_turn = 0; // the turn its OnTouch effect last fired
+    bool spawned = false;       // summoned or a Penalty card, not from a deck
+    bool ability_done = false;  // this round's kind or tier ability has been applied to it
+    uint8_t fresh = 0;          // bit s: seat s's client holds exactly these numbers
+    uint32_t touched_turn = 0;  // the turn its OnTouch effect last fired
     // The numbers the client's copy holds.
     int64_t attack = 0, attack_bonus = 0, debuff = 0, debuff_bonus = 0;
     // The share of each bonus that the card's EachTurnCalculate effect owns;
@@ -71,19 +71,19 @@ struct ChatAllowance {
 };
 
 struct Side {
-    PlayerPublicProfile profile; // profile.id is the player's id in every packet
-    std::optional<int64_t> gold; // what a human may bid; none for a bot
-    std::vector<CardIx> deck;    // the next draw is the last element
+    PlayerPublicProfile profile;  // profile.id is the player's id in every packet
+    std::optional<int64_t> gold;  // what a human may bid; none for a bot
+    std::vector<CardIx> deck;     // the next draw is the last element
     std::vector<CardIx> hand;
-    std::vector<CardIx> row;     // in the order the clients show it
+    std::vector<CardIx> row;  // in the order the clients show it
     std::optional<CardIx> hero;
     HeroState hero_state = HeroState::None;
     std::optional<int64_t> bid;
     bool passed = false;
-    bool present = true;          // false between player_gone and player_back
-    int64_t gone_at = 0;          // while not present: when the player left
-    int64_t away_ms = 0;          // time away before gone_at, over the whole match
-    bool score_rule_done = false; // this round's score ability has fired for this side
+    bool present = true;           // false between player_gone and player_back
+    int64_t gone_at = 0;           // while not present: when the player left
+    int64_t away_ms = 0;           // time away before gone_at, over the whole match
+    bool score_rule_done = false;  // this round's score ability has fired for this side
     uint8_t timeouts = 0;
     uint8_t round_points = 0;
     ChatAllowance chat;
@@ -92,7 +92,7 @@ struct Side {
 struct RoundRecord {
     RoundAbility ability;
     Seat first_mover = 0;
-    GameResult result; // as GameRoundEnd carried it
+    GameResult result;  // as GameRoundEnd carried it
     bool operator==(const RoundRecord&) const = default;
 };
 
@@ -100,25 +100,25 @@ struct MatchState {
     Id match_id;
     Phase phase = Phase::Bidding;
     std::array<Side, 2> sides;
-    std::vector<CardState> cards; // every card the match has seen, by CardIx
-    std::vector<Id> ids;          // the card ids, by CardIx
-    uint8_t round = 0;            // 1..3 once the bids are over
-    RoundAbility ability;         // the current round's
-    int64_t stake = 0;            // taken from each human when the bank formed
+    std::vector<CardState> cards;  // every card the match has seen, by CardIx
+    std::vector<Id> ids;           // the card ids, by CardIx
+    uint8_t round = 0;             // 1..3 once the bids are over
+    RoundAbility ability;          // the current round's
+    int64_t stake = 0;             // taken from each human when the bank formed
     int64_t bank = 0;
-    Seat mover = 0;               // Playing: whose move; RoundOver: the next round's first mover
-    Seat first_mover = 0;         // of the current round
-    std::optional<int64_t> deadline; // epoch ms: bid end, move_end or the end of the round pause
+    Seat mover = 0;                   // Playing: whose move; RoundOver: the next round's first mover
+    Seat first_mover = 0;             // of the current round
+    std::optional<int64_t> deadline;  // epoch ms: bid end, move_end or the end of the round pause
     int64_t found_at = 0;
-    uint32_t turn = 0;            // counts turns over the whole match
+    uint32_t turn = 0;  // counts turns over the whole match
     int plays_this_round = 0;
-    std::vector<RoundRecord> history; // finished rounds
-    Rng rng;                      // every random choice of the rules
-    Rng id_rng;                   // card ids only, so a silent match draws the same game
+    std::vector<RoundRecord> history;  // finished rounds
+    Rng rng;                           // every random choice of the rules
+    Rng id_rng;                        // card ids only, so a silent match draws the same game
 
     const Side& side(Seat s) const { return sides[s]; }
     Side& side(Seat s) { return sides[s]; }
     const Id& player_id(Seat s) const { return sides[s].profile.id; }
 };
 
-} // namespace server::duel
+}  // namespace server::duel

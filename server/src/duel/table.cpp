@@ -21,7 +21,7 @@ namespace {
 
 uint8_t seat_bit(Seat s) { return static_cast<uint8_t>(1u << s); }
 
-} // namespace
+}  // namespace
 
 // ---- packets ------------------------------------------------------------------
 
@@ -146,8 +146,10 @@ void Engine::move(CardIx c, Zone to, Seat owner, std::optional<size_t> deck_at) 
     cs.zone = to;
     cs.owner = owner;
     auto& list = zone_list(to, owner);
-    if (deck_at && to == Zone::Deck) list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(*deck_at, list.size())), c);
-    else list.push_back(c);
+    if (deck_at && to == Zone::Deck)
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(*deck_at, list.size())), c);
+    else
+        list.push_back(c);
     if (!emit) return;
     const Location where = location(to, owner);
     for (Seat seat : {Seat{0}, Seat{1}}) {
@@ -265,4 +267,4 @@ std::vector<CardIx> Engine::pick(const std::vector<CardIx>& from, size_t count) 
     return pool;
 }
 
-} // namespace server::duel::detail
+}  // namespace server::duel::detail

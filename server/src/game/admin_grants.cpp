@@ -4,8 +4,7 @@
 
 namespace server::game {
 
-std::vector<store::CardStock> random_cards(const content::Catalogue& catalogue, uint64_t count,
-                                           std::mt19937_64& rng) {
+std::vector<store::CardStock> random_cards(const content::Catalogue& catalogue, uint64_t count, std::mt19937_64& rng) {
     std::vector<const content::Card*> pool;
     for (const auto& card : catalogue.cards)
         if (card.listed && card.ty != common::model::kPenaltyCardType) pool.push_back(&card);
@@ -18,8 +17,7 @@ std::vector<store::CardStock> random_cards(const content::Catalogue& catalogue, 
     // Normal, Rare, Epic, Legendary.
     std::discrete_distribution<int> rarity({60, 25, 10, 5});
     std::map<std::pair<std::string, content::Rarity>, uint64_t> drawn;
-    for (uint64_t i = 0; i < count; ++i)
-        ++drawn[{pool[pick(rng)]->ty, common::model::kAllRarities[rarity(rng)]}];
+    for (uint64_t i = 0; i < count; ++i) ++drawn[{pool[pick(rng)]->ty, common::model::kAllRarities[rarity(rng)]}];
 
     std::vector<store::CardStock> out;
     out.reserve(drawn.size());
@@ -27,4 +25,4 @@ std::vector<store::CardStock> random_cards(const content::Catalogue& catalogue, 
     return out;
 }
 
-} // namespace server::game
+}  // namespace server::game

@@ -18,7 +18,6 @@ inline constexpr int64_t GOLD_CAP = 1'000'000'000'000;
 
 // `count` cards drawn from the listed card types (never the penalty card),
 // rarer rarities less often, merged by type and rarity.
-std::vector<store::CardStock> random_cards(const content::Catalogue& catalogue, uint64_t count,
-                                           std::mt19937_64& rng);
+std::vector<store::CardStock> random_cards(const content::Catalogue& catalogue, uint64_t count, std::mt19937_64& rng);
 
-} // namespace server::game
+}  // namespace server::game

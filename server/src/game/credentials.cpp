@@ -29,7 +29,7 @@ bool is_id_char(char c) {
            c == '_';
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> check_player_id(std::string_view id) {
     if (id.size() < kMinIdLength || id.size() > kMaxIdLength)
@@ -61,4 +61,4 @@ std::optional<std::string> check_name(std::string_view name) {
     return std::nullopt;
 }
 
-} // namespace server::game
+}  // namespace server::game

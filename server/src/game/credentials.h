@@ -24,4 +24,4 @@ std::optional<std::string> check_key(std::string_view key);
 // Printable text without spaces at either end; shown to other players.
 std::optional<std::string> check_name(std::string_view name);
 
-} // namespace server::game
+}  // namespace server::game

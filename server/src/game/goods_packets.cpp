@@ -5,7 +5,7 @@ namespace server::game {
 namespace {
 namespace entry = common::model::market_entry;
 namespace packet = common::protocol::packet;
-} // namespace
+}  // namespace
 
 std::vector<common::protocol::Packet> goods_arriving(const common::model::MarketEntry& e, uint64_t q) {
     std::vector<common::protocol::Packet> out;
@@ -25,4 +25,4 @@ std::vector<common::protocol::Packet> goods_leaving(const common::model::MarketE
     return out;
 }
 
-} // namespace server::game
+}  // namespace server::game

@@ -13,4 +13,4 @@ namespace server::game {
 std::vector<common::protocol::Packet> goods_arriving(const common::model::MarketEntry& entry, uint64_t q);
 std::vector<common::protocol::Packet> goods_leaving(const common::model::MarketEntry& entry, uint64_t q);
 
-} // namespace server::game
+}  // namespace server::game

@@ -25,7 +25,7 @@ constexpr std::string_view kInMatch = "Your deck cannot change during a match";
 
 std::string_view rarity_name(Rarity r) { return common::reflect::enum_name(r); }
 
-} // namespace
+}  // namespace
 
 void Session::refuse_inventory_change(std::string why) {
     common::log::info(kTarget, "{}: inventory change refused: {}", pid_, why);
@@ -36,10 +36,8 @@ void Session::refuse_inventory_change(std::string why) {
 void Session::on(const packet::RequestInventoryCardToDeck& p) {
     if (ctx_.matches.in_match(pid_)) return refuse_inventory_change(std::string(kInMatch));
     switch (ctx_.inventories.move_card(pid_, p.ty, p.rarity, store::Place::Deck, content::kDeckSize, ctx_.clock_ms())) {
-    case store::MoveOutcome::Moved:
-        return;
-    case store::MoveOutcome::NoCard:
-        return refuse_inventory_change("That card is not in your backpack");
+    case store::MoveOutcome::Moved: return;
+    case store::MoveOutcome::NoCard: return refuse_inventory_change("That card is not in your backpack");
     case store::MoveOutcome::DeckFull:
         return refuse_inventory_change(fmt::format("Your deck holds {} cards already", content::kDeckSize));
     }
@@ -47,8 +45,8 @@ void Session::on(const packet::RequestInventoryCardToDeck& p) {
 
 void Session::on(const packet::RequestInventoryCardToBackpack& p) {
     if (ctx_.matches.in_match(pid_)) return refuse_inventory_change(std::string(kInMatch));
-    auto moved = ctx_.inventories.move_card(pid_, p.ty, p.rarity, store::Place::Backpack, content::kDeckSize,
-                                            ctx_.clock_ms());
+    auto moved =
+        ctx_.inventories.move_card(pid_, p.ty, p.rarity, store::Place::Backpack, content::kDeckSize, ctx_.clock_ms());
     if (moved != store::MoveOutcome::Moved) refuse_inventory_change("That card is not in your deck");
 }
 
@@ -77,7 +75,8 @@ void Session::on(const packet::RequestCardCraft& p) {
 void Session::on(const packet::RequestUpgradeCardChance& p) {
     const auto* card = ctx_.content.catalogue.card(p.ty);
     float chance = 0.0f;
-    if (card && ctx_.inventories.holds(pid_, store::Place::Deck, p.ty, p.rarity)) chance = upgrade_chance(*card, p.rarity, p.amount);
+    if (card && ctx_.inventories.holds(pid_, store::Place::Deck, p.ty, p.rarity))
+        chance = upgrade_chance(*card, p.rarity, p.amount);
     send(packet::ResponseUpgradeCardChance{chance});
 }
 
@@ -86,7 +85,7 @@ void Session::on(const packet::RequestUpgradeCard& p) {
     if (!card) return refuse_inventory_change("That card is not in your deck");
     if (!can_rise(*card, p.rarity)) {
         send_title(ServerMessageType::Danger, p.rarity == Rarity::Legendary ? "A Legendary card cannot rise further"
-                                                                             : "Rarity does not change this card");
+                                                                            : "Rarity does not change this card");
         return;
     }
     if (p.amount <= 0) {
@@ -98,8 +97,7 @@ void Session::on(const packet::RequestUpgradeCard& p) {
     Rarity to = *next_rarity(p.rarity);
     auto r = ctx_.inventories.upgrade(pid_, card->ty, p.rarity, to, p.amount, raised, ctx_.clock_ms());
     switch (r.outcome) {
-    case store::UpgradeOutcome::NoCard:
-        return refuse_inventory_change("That card is not in your deck");
+    case store::UpgradeOutcome::NoCard: return refuse_inventory_change("That card is not in your deck");
     case store::UpgradeOutcome::NoGold:
         send(packet::ServerSystemMessage{common::model::ServerSystemMessageKind::NotEnoughGold});
         return;
@@ -116,4 +114,4 @@ void Session::on(const packet::RequestUpgradeCard& p) {
     send_profile();
 }
 
-} // namespace server::game
+}  // namespace server::game

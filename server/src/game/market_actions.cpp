@@ -16,7 +16,7 @@ using namespace common::protocol;
 using common::model::MarketError;
 using common::model::ServerMessageType;
 
-} // namespace
+}  // namespace
 
 void Session::send_market_page(const MarketFilter& filter) {
     market_filter_ = filter;
@@ -71,4 +71,4 @@ void Session::on(const packet::MarketBuy& p) {
     ctx_.online.notify(lot.seller, std::move(notice));
 }
 
-} // namespace server::game
+}  // namespace server::game

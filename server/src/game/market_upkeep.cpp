@@ -17,7 +17,8 @@ void MarketUpkeep::run_once() {
     try {
         auto done = market_.upkeep();
         for (const auto& lot : done.returned) {
-            common::log::info(kMarketTarget, "Lot {} of {} expired: {} x{} went back", lot.id, lot.seller, lot.good_name, lot.q);
+            common::log::info(kMarketTarget, "Lot {} of {} expired: {} x{} went back", lot.id, lot.seller,
+                              lot.good_name, lot.q);
             PlayerNotice notice;
             notice.inventory = goods_arriving(lot.entry, lot.q);
             notice.messages.push_back(common::protocol::packet::ServerTitleMessage{
@@ -56,4 +57,4 @@ void MarketUpkeep::loop() {
     }
 }
 
-} // namespace server::game
+}  // namespace server::game

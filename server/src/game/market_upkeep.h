@@ -39,4 +39,4 @@ class MarketUpkeep {
     std::thread thread_;
 };
 
-} // namespace server::game
+}  // namespace server::game

@@ -18,4 +18,4 @@ class NoMatches final : public MatchPresence {
     bool in_match(std::string_view) const override { return false; }
 };
 
-} // namespace server::game
+}  // namespace server::game

@@ -36,4 +36,4 @@ size_t OnlineRegistry::count() const {
     return players_.size();
 }
 
-} // namespace server::game
+}  // namespace server::game

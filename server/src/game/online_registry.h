@@ -15,10 +15,10 @@ namespace server::game {
 // What happened to a player's things while someone else acted: their lot
 // sold, their lot came back. Already in the store when it is told.
 struct PlayerNotice {
-    bool profile_changed = false;                        // gold: a fresh profile goes first
-    std::vector<common::protocol::Packet> inventory;     // incremental inventory packets
-    std::vector<common::protocol::Packet> messages;      // notices for the player
-    int64_t changed_at = 0; // the store's inventory stamp of the change
+    bool profile_changed = false;                     // gold: a fresh profile goes first
+    std::vector<common::protocol::Packet> inventory;  // incremental inventory packets
+    std::vector<common::protocol::Packet> messages;   // notices for the player
+    int64_t changed_at = 0;                           // the store's inventory stamp of the change
 };
 
 class OnlinePlayer {
@@ -50,4 +50,4 @@ class OnlineRegistry {
     std::unordered_map<std::string, std::weak_ptr<OnlinePlayer>> players_;
 };
 
-} // namespace server::game
+}  // namespace server::game

@@ -50,4 +50,4 @@ std::vector<uint8_t> compress_inventory(const common::model::PlayerInventory& in
     return common::protocol::deflate_zlib(common::protocol::compact::encode(inventory));
 }
 
-} // namespace server::game
+}  // namespace server::game

@@ -22,4 +22,4 @@ common::model::PlayerInventory make_inventory(const std::string& pid, const stor
 // its compact encoding.
 std::vector<uint8_t> compress_inventory(const common::model::PlayerInventory& inventory);
 
-} // namespace server::game
+}  // namespace server::game

@@ -10,7 +10,7 @@ using namespace common::protocol;
 
 net::Frame frame_of(const Packet& p) { return std::make_shared<const std::vector<uint8_t>>(encode_frame(p)); }
 
-} // namespace
+}  // namespace
 
 PreparedFrames PreparedFrames::build(const content::Content& content) {
     PreparedFrames f;
@@ -23,4 +23,4 @@ PreparedFrames PreparedFrames::build(const content::Content& content) {
     return f;
 }
 
-} // namespace server::game
+}  // namespace server::game

@@ -16,4 +16,4 @@ struct PreparedFrames {
     static PreparedFrames build(const content::Content& content);
 };
 
-} // namespace server::game
+}  // namespace server::game

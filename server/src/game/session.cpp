@@ -30,7 +30,7 @@ bool allowed_before_sign_in(const Packet& p) {
            std::holds_alternative<packet::Ping>(p);
 }
 
-} // namespace
+}  // namespace
 
 Session::Session(ServerContext& ctx, std::shared_ptr<net::Connection> conn)
     : ctx_(ctx), conn_(std::move(conn)), strand_(std::make_shared<net::Strand>(ctx.pool)),
@@ -145,15 +145,9 @@ void Session::finish_handshake(const HandshakeMessage& m) {
     try {
         SignInResult r = sign_in(ctx_, m, {conn_->peer(), sign_ups_});
         switch (r.kind) {
-        case SignInResult::Kind::AuthRequired:
-            send(packet::HandshakeAuthRequired{});
-            return;
-        case SignInResult::Kind::Error:
-            send(packet::HandshakeRequestError{r.error});
-            return;
-        case SignInResult::Kind::SignedIn:
-            enter(r.account, m.key->reveal(), r.created);
-            return;
+        case SignInResult::Kind::AuthRequired: send(packet::HandshakeAuthRequired{}); return;
+        case SignInResult::Kind::Error: send(packet::HandshakeRequestError{r.error}); return;
+        case SignInResult::Kind::SignedIn: enter(r.account, m.key->reveal(), r.created); return;
         }
     } catch (const std::exception& e) {
         common::log::error(kTarget, "{}: sign-in failed: {}", conn_->peer(), e.what());
@@ -178,9 +172,8 @@ void Session::enter(const store::Account& account, const std::string& key, bool 
     send(admin_ ? ctx_.frames.settings_for_admin : ctx_.frames.settings_for_player, "ServerSettings");
     send_profile();
     send_inventory();
-    send_title(ServerMessageType::Info,
-               created ? fmt::format("Welcome to Brasswick, {}!", account.name)
-                       : fmt::format("Welcome back, {}!", account.name));
+    send_title(ServerMessageType::Info, created ? fmt::format("Welcome to Brasswick, {}!", account.name)
+                                                : fmt::format("Welcome back, {}!", account.name));
     // After the catalogue and the profile: the match screen needs both.
     ctx_.match_service.joined(pid_, shared_from_this());
 }
@@ -189,14 +182,13 @@ void Session::enter(const store::Account& account, const std::string& key, bool 
 
 void Session::on(const packet::Ping& p) { send(packet::Pong{p.time}); }
 
-void Session::on(const packet::RequestOnlineCount&) {
-    send(packet::ResponseOnlineCount{ctx_.online.count()});
-}
+void Session::on(const packet::RequestOnlineCount&) { send(packet::ResponseOnlineCount{ctx_.online.count()}); }
 
 void Session::on(const packet::LeaderBoardRequest&) {
     std::vector<LeaderBoardRow> rows;
     uint64_t place = kFirstPlace;
-    for (auto& leader : ctx_.store.leaders(kLeaderRows)) rows.push_back({place++, std::move(leader.name), leader.rating});
+    for (auto& leader : ctx_.store.leaders(kLeaderRows))
+        rows.push_back({place++, std::move(leader.name), leader.rating});
     send(packet::LeaderBoardResponse{std::move(rows)});
 }
 
@@ -267,4 +259,4 @@ void Session::send(const net::Frame& frame, std::string_view what) {
     conn_->send(frame);
 }
 
-} // namespace server::game
+}  // namespace server::game

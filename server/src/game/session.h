@@ -18,9 +18,7 @@
 
 namespace server::game {
 
-class Session final : public net::ConnectionHandler,
-                      public OnlinePlayer,
-                      public std::enable_shared_from_this<Session> {
+class Session final : public net::ConnectionHandler, public OnlinePlayer, public std::enable_shared_from_this<Session> {
   public:
     Session(ServerContext& ctx, std::shared_ptr<net::Connection> conn);
 
@@ -32,10 +30,10 @@ class Session final : public net::ConnectionHandler,
 
   private:
     enum class Phase {
-        Opened,   // waiting for InitRequest
-        Ready,    // opening done, waiting for a sign-in
-        SignedIn, // a player's connection
-        Ended,    // refused or replaced: nothing more is done
+        Opened,    // waiting for InitRequest
+        Ready,     // opening done, waiting for a sign-in
+        SignedIn,  // a player's connection
+        Ended,     // refused or replaced: nothing more is done
     };
 
     void handle(const common::protocol::Packet& packet);
@@ -82,11 +80,11 @@ class Session final : public net::ConnectionHandler,
     // Strand only.
     Phase phase_ = Phase::Opened;
     std::string pid_;
-    std::string key_; // the signed-in player's key, for their profile; never logged
+    std::string key_;  // the signed-in player's key, for their profile; never logged
     std::string name_;
     bool admin_ = false;
     bool fresh_ = false;
-    int sign_ups_ = 0; // new accounts this connection asked for
+    int sign_ups_ = 0;  // new accounts this connection asked for
     std::mt19937_64 rng_;
     // The page the client last asked for: a listing answers with it refreshed.
     common::protocol::MarketFilter market_filter_;
@@ -95,4 +93,4 @@ class Session final : public net::ConnectionHandler,
     int64_t inventory_sent_at_ = 0;
 };
 
-} // namespace server::game
+}  // namespace server::game

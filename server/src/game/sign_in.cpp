@@ -66,8 +66,8 @@ std::optional<std::string> refuse_sign_up(ServerContext& ctx, Caller caller) {
     return "Too many new accounts from your address: wait a minute and try again";
 }
 
-SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const std::string& key,
-                            const std::string& name, Caller caller) {
+SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const std::string& key, const std::string& name,
+                            Caller caller) {
     const std::string_view peer = caller.peer;
     if (auto why = check_player_id(pid)) return error(*why);
     if (auto why = check_key(key)) return error(*why);
@@ -93,10 +93,8 @@ SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const st
 
     auto fresh = new_account(ctx.content.catalogue.starter, pid, name, ctx.hasher.hash(key), ctx.clock_ms());
     switch (ctx.store.create_account(fresh)) {
-    case store::CreateOutcome::Created:
-        break;
-    case store::CreateOutcome::NameTaken:
-        return error("The name " + name + " is taken: choose another");
+    case store::CreateOutcome::Created: break;
+    case store::CreateOutcome::NameTaken: return error("The name " + name + " is taken: choose another");
     case store::CreateOutcome::IdTaken:
         // Someone created it between the look-up and now.
         return error("The player id " + pid + " is taken: choose another");
@@ -105,7 +103,7 @@ SignInResult sign_in_window(ServerContext& ctx, const std::string& pid, const st
     return signed_in({fresh.id, fresh.name, fresh.key_hash, fresh.now}, true);
 }
 
-} // namespace
+}  // namespace
 
 SignInResult sign_in(ServerContext& ctx, const common::protocol::HandshakeMessage& m, Caller caller) {
     bool has_pid = m.pid && !m.pid->empty();
@@ -119,4 +117,4 @@ SignInResult sign_in(ServerContext& ctx, const common::protocol::HandshakeMessag
     return sign_in_window(ctx, *m.pid, m.key->reveal(), *m.name, caller);
 }
 
-} // namespace server::game
+}  // namespace server::game

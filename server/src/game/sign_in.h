@@ -19,9 +19,9 @@ namespace server::game {
 
 struct SignInResult {
     enum class Kind { AuthRequired, Error, SignedIn } kind = Kind::AuthRequired;
-    std::string error;     // Error: the text for the sign-in window
-    store::Account account; // SignedIn
-    bool created = false;   // SignedIn: the account was made just now
+    std::string error;       // Error: the text for the sign-in window
+    store::Account account;  // SignedIn
+    bool created = false;    // SignedIn: the account was made just now
 };
 
 // Who asks: the connection's peer ("ADDR:PORT", for the log and the address
@@ -34,4 +34,4 @@ struct Caller {
 // Runs on a worker: it hashes (tens of milliseconds) and writes the store.
 SignInResult sign_in(ServerContext& ctx, const common::protocol::HandshakeMessage& m, Caller caller);
 
-} // namespace server::game
+}  // namespace server::game

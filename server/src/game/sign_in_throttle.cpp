@@ -5,7 +5,7 @@ namespace server::game {
 namespace {
 // Records kept before old ones are swept, so guesses at many ids cannot grow the map.
 constexpr size_t kRecordsBeforeSweep = 10'000;
-} // namespace
+}  // namespace
 
 bool SignInThrottle::allowed(std::string_view pid, Clock::time_point now) {
     std::lock_guard lock(mu_);
@@ -35,4 +35,4 @@ void SignInThrottle::forget_old(Clock::time_point now) {
     std::erase_if(records_, [&](const auto& entry) { return now - entry.second.first > window_; });
 }
 
-} // namespace server::game
+}  // namespace server::game

@@ -34,4 +34,4 @@ class SignInThrottle {
     std::unordered_map<std::string, Record> records_;
 };
 
-} // namespace server::game
+}  // namespace server::game

@@ -7,7 +7,7 @@ namespace server::game {
 namespace {
 // Addresses kept before stale ones are swept, so sign-ups from many addresses cannot grow the map.
 constexpr size_t kAddressesBeforeSweep = 10'000;
-} // namespace
+}  // namespace
 
 std::optional<SignUpRefusal> SignUpLimit::admit(std::string_view address, int& made_here, Clock::time_point now) {
     if (made_here >= limits_.per_connection) return SignUpRefusal::Connection;
@@ -27,4 +27,4 @@ void SignUpLimit::forget_old(Clock::time_point now) {
     });
 }
 
-} // namespace server::game
+}  // namespace server::game

@@ -15,7 +15,7 @@
 namespace server::game {
 
 struct SignUpLimits {
-    int per_address = 3; // within `window`, from one address (the IP, without the port)
+    int per_address = 3;  // within `window`, from one address (the IP, without the port)
     std::chrono::seconds window{60};
     // A connection that made an account is signed in to it, so only a sign-up
     // that lost a race for its id or name can be followed by another.
@@ -41,7 +41,7 @@ class SignUpLimit {
 
     const SignUpLimits limits_;
     std::mutex mu_;
-    std::unordered_map<std::string, std::deque<Clock::time_point>> recent_; // per address, oldest first
+    std::unordered_map<std::string, std::deque<Clock::time_point>> recent_;  // per address, oldest first
 };
 
-} // namespace server::game
+}  // namespace server::game

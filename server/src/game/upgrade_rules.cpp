@@ -8,7 +8,7 @@ namespace server::game {
 namespace {
 constexpr double kMaxChance = 90.0;
 constexpr double kCostNormal = 400, kCostRare = 1500, kCostEpic = 6000;
-} // namespace
+}  // namespace
 
 std::optional<Rarity> next_rarity(Rarity r) {
     switch (r) {
@@ -31,4 +31,4 @@ float upgrade_chance(const Card& card, Rarity r, int64_t gold) {
     return static_cast<float>(std::round(p * 10.0) / 10.0);
 }
 
-} // namespace server::game
+}  // namespace server::game

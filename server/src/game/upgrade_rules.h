@@ -23,4 +23,4 @@ bool can_rise(const Card& card, Rarity r);
 // (1 + tier/4). 0 for g ≤ 0 and for a card that cannot rise.
 float upgrade_chance(const Card& card, Rarity r, int64_t gold);
 
-} // namespace server::game
+}  // namespace server::game

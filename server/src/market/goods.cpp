@@ -32,11 +32,12 @@ bool is_tradable(const content::Catalogue& catalogue, const common::model::Marke
 std::vector<std::string> folded_good_names(const content::Catalogue& catalogue) {
     std::vector<std::string> names;
     for (const auto& card : catalogue.cards)
-        if (card.listed && card.ty != common::model::kPenaltyCardType) names.push_back(store::fold_name(card.get_name()));
+        if (card.listed && card.ty != common::model::kPenaltyCardType)
+            names.push_back(store::fold_name(card.get_name()));
     for (const auto& item : catalogue.items) names.push_back(store::fold_name(item.ty));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
-} // namespace server::market
+}  // namespace server::market

@@ -22,4 +22,4 @@ bool is_card(const common::model::MarketEntry& entry);
 // The names of every good the market trades, case-folded, sorted, once each.
 std::vector<std::string> folded_good_names(const content::Catalogue& catalogue);
 
-} // namespace server::market
+}  // namespace server::market

@@ -24,7 +24,7 @@ size_t tier_index(int64_t tier, size_t size) {
     return static_cast<size_t>(std::clamp<int64_t>(tier, 0, static_cast<int64_t>(size) - 1));
 }
 
-} // namespace
+}  // namespace
 
 int64_t item_price(const content::Catalogue& catalogue, std::string_view ty) {
     const auto* item = catalogue.item(ty);
@@ -66,4 +66,4 @@ std::optional<HouseGood> pick_house_good(const content::Catalogue& catalogue, st
     return HouseGood{entry::Item{item.ty}, q, price};
 }
 
-} // namespace server::market
+}  // namespace server::market

@@ -33,4 +33,4 @@ int64_t card_price(const content::Catalogue& catalogue, std::string_view ty, com
 // often), otherwise a few items. Nothing when the catalogue offers nothing.
 std::optional<HouseGood> pick_house_good(const content::Catalogue& catalogue, std::mt19937_64& rng);
 
-} // namespace server::market
+}  // namespace server::market

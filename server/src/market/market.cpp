@@ -26,7 +26,7 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-} // namespace
+}  // namespace
 
 std::string lot_wire_id(int64_t lot_id) { return std::to_string(lot_id); }
 
@@ -46,22 +46,26 @@ Market::Market(const content::Catalogue& catalogue, store::MarketStore& store, M
 
 SellOutcome Market::sell(const Seller& seller, const common::protocol::SellRequestMessage& r) {
     if (r.price < kMinPrice || r.price > kMaxPrice) return general(fmt::format("price {} out of range", r.price));
-    if (!is_listing_interval(r.interval_hours)) return general(fmt::format("{} hours is no listing time", r.interval_hours));
+    if (!is_listing_interval(r.interval_hours))
+        return general(fmt::format("{} hours is no listing time", r.interval_hours));
     if (r.q == 0) return general("a lot of nothing");
     if (!is_tradable(catalogue_, r.entry)) return general("not a good the market trades");
     if (is_card(r.entry) && r.q != 1) return general(fmt::format("{} cards in one lot", r.q));
 
     int64_t now = now_ms();
-    store::NewLot lot{seller.pid, seller.name, r.entry, r.q, *good_name(catalogue_, r.entry), r.price, now,
+    store::NewLot lot{seller.pid,
+                      seller.name,
+                      r.entry,
+                      r.q,
+                      *good_name(catalogue_, r.entry),
+                      r.price,
+                      now,
                       now + static_cast<int64_t>(r.interval_hours) * kHourMs};
     auto listed = store_.list_lot(lot, kMaxLotsPerSeller);
     switch (listed.outcome) {
-    case store::ListOutcome::Listed:
-        return Listed{listed.lot_id};
-    case store::ListOutcome::NoGood:
-        return Refused{MarketError::NoGood, "the good is not held", false};
-    case store::ListOutcome::TooManyLots:
-        break;
+    case store::ListOutcome::Listed: return Listed{listed.lot_id};
+    case store::ListOutcome::NoGood: return Refused{MarketError::NoGood, "the good is not held", false};
+    case store::ListOutcome::TooManyLots: break;
     }
     return general(fmt::format("You have {} lots on the market already", kMaxLotsPerSeller), true);
 }
@@ -75,14 +79,10 @@ BuyOutcome Market::buy(const std::string& buyer, const std::string& seller_id, c
         bool house = r.lot.seller == kHouseId;
         return Bought{std::move(r.lot), r.buyer_gold, r.seller_earned, house};
     }
-    case store::BuyOutcome::NoGood:
-        return Refused{MarketError::NoGood, "the lot is gone", false};
-    case store::BuyOutcome::OwnLot:
-        return general("You cannot buy your own lot", true);
-    case store::BuyOutcome::NoGold:
-        return Refused{MarketError::NoGold, "not enough gold", false};
-    case store::BuyOutcome::NoSeller:
-        break;
+    case store::BuyOutcome::NoGood: return Refused{MarketError::NoGood, "the lot is gone", false};
+    case store::BuyOutcome::OwnLot: return general("You cannot buy your own lot", true);
+    case store::BuyOutcome::NoGold: return Refused{MarketError::NoGold, "not enough gold", false};
+    case store::BuyOutcome::NoSeller: break;
     }
     return Refused{MarketError::NoSeller, "the seller is not the lot's", false};
 }
@@ -97,7 +97,7 @@ std::vector<common::protocol::MarketLot> Market::page(const common::protocol::Ma
             store::NameSearch search{store::fold_name(text), {}};
             for (const auto& name : good_names_)
                 if (name.find(search.part) != std::string::npos) search.goods.push_back(name);
-            if (search.goods.empty()) return {}; // no good is called that
+            if (search.goods.empty()) return {};  // no good is called that
             q.search = std::move(search);
         }
     }
@@ -144,4 +144,4 @@ void Market::restock_house(int64_t now) {
     if (!lots.empty()) store_.list_house_lots(lots);
 }
 
-} // namespace server::market
+}  // namespace server::market

@@ -22,9 +22,9 @@ namespace server::market {
 using common::model::MarketError;
 
 struct MarketConfig {
-    std::function<int64_t()> clock_ms; // epoch milliseconds
-    uint64_t house_lots = 30;          // the house keeps this many on offer; 0: no house
-    int64_t gold_cap = 0;              // no seller's gold grows past this
+    std::function<int64_t()> clock_ms;  // epoch milliseconds
+    uint64_t house_lots = 30;           // the house keeps this many on offer; 0: no house
+    int64_t gold_cap = 0;               // no seller's gold grows past this
 };
 
 struct Seller {
@@ -37,7 +37,7 @@ struct Listed {
 };
 struct Refused {
     MarketError error = MarketError::GeneralError;
-    std::string why; // for the log, and for the player when `tell`
+    std::string why;  // for the log, and for the player when `tell`
     bool tell = false;
 };
 using SellOutcome = std::variant<Listed, Refused>;
@@ -59,8 +59,8 @@ class Market {
     std::vector<common::protocol::MarketLot> page(const common::protocol::MarketFilter& filter);
 
     struct Upkeep {
-        int64_t at = 0;                 // the time it ran at
-        std::vector<store::Lot> returned; // players' lots whose goods went back
+        int64_t at = 0;                    // the time it ran at
+        std::vector<store::Lot> returned;  // players' lots whose goods went back
     };
     // Returns the goods of lots whose time is up to their sellers and
     // restocks the house.
@@ -72,15 +72,15 @@ class Market {
     void restock_house(int64_t now);
 
     const content::Catalogue& catalogue_;
-    const std::vector<std::string> good_names_; // folded
+    const std::vector<std::string> good_names_;  // folded
     store::MarketStore& store_;
     MarketConfig config_;
-    std::mutex house_mu_; // one restock at a time
-    std::mt19937_64 rng_; // under house_mu_
+    std::mutex house_mu_;  // one restock at a time
+    std::mt19937_64 rng_;  // under house_mu_
 };
 
 // The wire id of a lot, and back; nothing for text that is not one.
 std::string lot_wire_id(int64_t lot_id);
 std::optional<int64_t> parse_lot_id(std::string_view text);
 
-} // namespace server::market
+}  // namespace server::market

@@ -27,4 +27,4 @@ inline bool is_listing_interval(uint64_t hours) {
 
 inline int64_t fee_of(int64_t price) { return price * kFeePercent / 100; }
 
-} // namespace server::market
+}  // namespace server::market

@@ -21,13 +21,13 @@ int64_t epoch_ns() {
         .count();
 }
 
-} // namespace
+}  // namespace
 
 BotSeat::BotSeat(bots::Bot bot, net::WorkerPool& pool, Timer& timer, const MatchConfig& config,
                  std::optional<int64_t> opponent_gold, uint64_t seed, Act act)
     : strand_(std::make_shared<net::Strand>(pool)), timer_(timer), fixed_delay_ms_(config.bot_delay_ms),
-      iterations_(config.bot_iterations),
-      opponent_gold_(opponent_gold), act_(std::move(act)), bot_(std::move(bot)), rng_(seed) {}
+      iterations_(config.bot_iterations), opponent_gold_(opponent_gold), act_(std::move(act)), bot_(std::move(bot)),
+      rng_(seed) {}
 
 void BotSeat::receive(std::vector<common::protocol::Packet> packets, uint32_t turn) {
     const int64_t asked_at = common::now_ms();
@@ -44,7 +44,8 @@ void BotSeat::decide(uint32_t turn, int64_t asked_at) {
     const int64_t start = common::now_ms();
     // Think for the level's time, but never into the last second of the move.
     int64_t deadline = start + bots::thinking_ms(bot_.level());
-    if (const auto& move = bot_.view().move; move && !bid) deadline = std::min(deadline, move->move_end - kMoveMarginMs);
+    if (const auto& move = bot_.view().move; move && !bid)
+        deadline = std::min(deadline, move->move_end - kMoveMarginMs);
     deadline = std::max(deadline, start);
     bots::Budget budget = bots::Budget::until(deadline * 1'000'000, epoch_ns);
     budget.iterations = iterations_;
@@ -61,4 +62,4 @@ int64_t BotSeat::delay_ms() {
     return std::uniform_int_distribution<int64_t>(kMinDelayMs, kMaxDelayMs)(rng_);
 }
 
-} // namespace server::match
+}  // namespace server::match

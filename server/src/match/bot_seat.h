@@ -50,4 +50,4 @@ class BotSeat : public std::enable_shared_from_this<BotSeat> {
     std::mt19937_64 rng_;
 };
 
-} // namespace server::match
+}  // namespace server::match

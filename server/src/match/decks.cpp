@@ -18,7 +18,7 @@ Card at_rarity(const Card& c, Rarity rarity) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::vector<Card>> battle_deck(const std::vector<store::CardStock>& deck,
                                              const content::Catalogue& catalogue) {
@@ -53,4 +53,4 @@ std::vector<Card> random_deck(const content::Catalogue& catalogue, Rarity rarity
     return deck;
 }
 
-} // namespace server::match
+}  // namespace server::match

@@ -25,4 +25,4 @@ std::optional<std::vector<Card>> battle_deck(const std::vector<store::CardStock>
 // std::runtime_error when the catalogue has no card to draw.
 std::vector<Card> random_deck(const content::Catalogue& catalogue, Rarity rarity, std::mt19937_64& rng);
 
-} // namespace server::match
+}  // namespace server::match

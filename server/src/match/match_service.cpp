@@ -21,9 +21,7 @@ using common::model::ServerMessageType;
 using common::model::ServerSystemMessageKind;
 using common::protocol::Packet;
 
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
+template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 Packet danger(std::string text) { return packet::ServerTitleMessage{ServerMessageType::Danger, std::move(text)}; }
@@ -34,25 +32,23 @@ void answer(const std::shared_ptr<game::OnlinePlayer>& link, Packet p) {
     link->deliver(std::move(packets), false);
 }
 
-} // namespace
+}  // namespace
 
 bool is_match_packet(const Packet& p) {
-    return std::visit(Overloaded{[](const packet::GameRequest&) { return true; },
-                                 [](const packet::GameRandomRequest&) { return true; },
-                                 [](const packet::GameBotRequest&) { return true; },
-                                 [](const packet::GameRandomBotRequest&) { return true; },
-                                 [](const packet::GameCancelSearch&) { return true; },
-                                 [](const packet::GamePlayerPlaceBid&) { return true; },
-                                 [](const packet::GamePlayCard&) { return true; },
-                                 [](const packet::GamePlayPass&) { return true; },
-                                 [](const packet::GameSurrender&) { return true; },
-                                 [](const packet::Chat&) { return true; },
-                                 [](const auto&) { return false; }},
-                      p.base());
+    return std::visit(
+        Overloaded{
+            [](const packet::GameRequest&) { return true; }, [](const packet::GameRandomRequest&) { return true; },
+            [](const packet::GameBotRequest&) { return true; },
+            [](const packet::GameRandomBotRequest&) { return true; },
+            [](const packet::GameCancelSearch&) { return true; },
+            [](const packet::GamePlayerPlaceBid&) { return true; }, [](const packet::GamePlayCard&) { return true; },
+            [](const packet::GamePlayPass&) { return true; }, [](const packet::GameSurrender&) { return true; },
+            [](const packet::Chat&) { return true; }, [](const auto&) { return false; }},
+        p.base());
 }
 
-MatchService::MatchService(const content::Catalogue& catalogue, store::PlayerStore& players,
-                           store::MatchStore& matches, net::WorkerPool& pool, MatchConfig config)
+MatchService::MatchService(const content::Catalogue& catalogue, store::PlayerStore& players, store::MatchStore& matches,
+                           net::WorkerPool& pool, MatchConfig config)
     : catalogue_(catalogue), book_(duel::CardBook::from_catalogue(catalogue)), players_(players), store_(matches),
       pool_(pool), config_(std::move(config)),
       bot_pool_(config_.bot_threads ? config_.bot_threads : std::max(1u, std::thread::hardware_concurrency())),
@@ -76,40 +72,38 @@ void MatchService::return_stakes() {
 
 void MatchService::handle(const std::string& pid, const std::shared_ptr<game::OnlinePlayer>& link, const Packet& p) {
     const Player who{pid, link};
-    std::visit(Overloaded{
-                   [&](const packet::GameRequest&) { search(who, SearchMode::BattleDeck); },
-                   [&](const packet::GameRandomRequest&) { search(who, SearchMode::RandomDeck); },
-                   [&](const packet::GameBotRequest& r) { search_bot(who, r.level, SearchMode::BattleDeck); },
-                   [&](const packet::GameRandomBotRequest& r) { search_bot(who, r.level, SearchMode::RandomDeck); },
-                   [&](const packet::GameCancelSearch&) { cancel_search(who); },
-                   [&](const packet::GamePlayerPlaceBid& b) {
-                       route(who, [m = b.msg](duel::Match& match, duel::Seat seat, int64_t now) {
-                           match.bid(seat, m.id, m.bid, now);
-                       });
-                   },
-                   [&](const packet::GamePlayCard& c) {
-                       route(who, [c](duel::Match& match, duel::Seat seat, int64_t now) {
-                           match.play(seat, c.game, c.card, now);
-                       });
-                   },
-                   [&](const packet::GamePlayPass& pass) {
-                       route(who, [id = pass.game](duel::Match& match, duel::Seat seat, int64_t now) {
-                           match.pass(seat, id, now);
-                       });
-                   },
-                   [&](const packet::GameSurrender&) {
-                       route(who, [](duel::Match& match, duel::Seat seat, int64_t now) { match.surrender(seat, now); });
-                   },
-                   [&](const packet::Chat& chat) {
-                       // The author is whoever sent it, whatever the packet says.
-                       route(who, [id = chat.game, text = chat.message.text](duel::Match& match, duel::Seat seat,
-                                                                            int64_t now) {
-                           match.chat(seat, id, text, now);
-                       });
-                   },
-                   [](const auto&) {},
-               },
-               p.base());
+    std::visit(
+        Overloaded{
+            [&](const packet::GameRequest&) { search(who, SearchMode::BattleDeck); },
+            [&](const packet::GameRandomRequest&) { search(who, SearchMode::RandomDeck); },
+            [&](const packet::GameBotRequest& r) { search_bot(who, r.level, SearchMode::BattleDeck); },
+            [&](const packet::GameRandomBotRequest& r) { search_bot(who, r.level, SearchMode::RandomDeck); },
+            [&](const packet::GameCancelSearch&) { cancel_search(who); },
+            [&](const packet::GamePlayerPlaceBid& b) {
+                route(who, [m = b.msg](duel::Match& match, duel::Seat seat, int64_t now) {
+                    match.bid(seat, m.id, m.bid, now);
+                });
+            },
+            [&](const packet::GamePlayCard& c) {
+                route(who,
+                      [c](duel::Match& match, duel::Seat seat, int64_t now) { match.play(seat, c.game, c.card, now); });
+            },
+            [&](const packet::GamePlayPass& pass) {
+                route(who, [id = pass.game](duel::Match& match, duel::Seat seat, int64_t now) {
+                    match.pass(seat, id, now);
+                });
+            },
+            [&](const packet::GameSurrender&) {
+                route(who, [](duel::Match& match, duel::Seat seat, int64_t now) { match.surrender(seat, now); });
+            },
+            [&](const packet::Chat& chat) {
+                // The author is whoever sent it, whatever the packet says.
+                route(who, [id = chat.game, text = chat.message.text](
+                               duel::Match& match, duel::Seat seat, int64_t now) { match.chat(seat, id, text, now); });
+            },
+            [](const auto&) {},
+        },
+        p.base());
 }
 
 void MatchService::left(const std::string& pid, const std::shared_ptr<game::OnlinePlayer>& link) {
@@ -150,7 +144,8 @@ bool MatchService::in_match(std::string_view pid) const {
 std::optional<Packet> MatchService::refusal(const store::ProfileRow& profile, SearchMode mode) {
     if (mode == SearchMode::BattleDeck && !battle_deck(players_.inventory(profile.id).deck, catalogue_))
         return packet::ServerSystemMessage{ServerSystemMessageKind::DeckInvalid};
-    if (profile.gold < config_.rules.default_bid) return packet::ServerSystemMessage{ServerSystemMessageKind::NoGoldForPvp};
+    if (profile.gold < config_.rules.default_bid)
+        return packet::ServerSystemMessage{ServerSystemMessageKind::NoGoldForPvp};
     return std::nullopt;
 }
 
@@ -239,8 +234,12 @@ void MatchService::start_match(const Seeker& a, const Seeker& b) {
             continue;
         }
         auto& player = setup.players[i];
-        player.profile = {common::model::Id::of(profile->id), profile->name, profile->rating, profile->games,
-                          profile->wins, profile->loses};
+        player.profile = {common::model::Id::of(profile->id),
+                          profile->name,
+                          profile->rating,
+                          profile->games,
+                          profile->wins,
+                          profile->loses};
         player.gold = profile->gold;
         player.deck = s.mode == SearchMode::BattleDeck ? *battle_deck(players_.inventory(s.pid).deck, catalogue_)
                                                        : random_deck(catalogue_, common::model::Rarity::Normal, rng_);
@@ -276,8 +275,8 @@ void MatchService::start_bot_match(Player who, const store::ProfileRow& profile,
     setup.seed = rng_();
     setup.rules = config_.rules;
     auto& human = setup.players[0];
-    human.profile = {common::model::Id::of(profile.id), profile.name, profile.rating, profile.games, profile.wins,
-                     profile.loses};
+    human.profile = {
+        common::model::Id::of(profile.id), profile.name, profile.rating, profile.games, profile.wins, profile.loses};
     human.gold = profile.gold;
     human.deck = mode == SearchMode::BattleDeck ? *battle_deck(players_.inventory(profile.id).deck, catalogue_)
                                                 : random_deck(catalogue_, level, rng_);
@@ -288,7 +287,8 @@ void MatchService::start_bot_match(Player who, const store::ProfileRow& profile,
     seats[0] = {profile.id, profile.rating, who.link, std::nullopt, nullptr};
     seats[1] = {bot_id.text, bots::bot_rating(level), {}, level, nullptr};
     common::log::info(kTarget, "Match {} (seed {}): {} ({}) against {} ({})", setup.match_id.text, setup.seed,
-                      profile.id, profile.rating, bot_id.text, mode == SearchMode::BattleDeck ? "battle deck" : "random decks");
+                      profile.id, profile.rating, bot_id.text,
+                      mode == SearchMode::BattleDeck ? "battle deck" : "random decks");
     duel::Match engine(book_, setup, common::now_ms());
     auto match = std::make_shared<RunningMatch>(env(), pool_, std::move(engine), std::move(seats), setup.seed);
     match->add_bot(1, std::move(bot), bot_pool_, profile.gold, rng_());
@@ -331,4 +331,4 @@ common::model::Id MatchService::fresh_match_id() {
     }
 }
 
-} // namespace server::match
+}  // namespace server::match

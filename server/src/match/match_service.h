@@ -99,10 +99,10 @@ class MatchService final : public game::MatchPresence {
 
     mutable std::mutex mu_;
     SearchQueue queue_;
-    std::map<std::string, std::shared_ptr<RunningMatch>, std::less<>> playing_; // by player id
+    std::map<std::string, std::shared_ptr<RunningMatch>, std::less<>> playing_;  // by player id
     std::map<common::model::Id, std::shared_ptr<RunningMatch>> matches_;
     std::mt19937_64 rng_;
     uint64_t bot_serial_ = 0;
 };
 
-} // namespace server::match
+}  // namespace server::match

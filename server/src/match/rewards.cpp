@@ -23,7 +23,7 @@ int draw_tier(int shift, std::mt19937_64& rng) {
     return std::min(kTiers, weights(rng) + 1 + std::max(0, shift));
 }
 
-} // namespace
+}  // namespace
 
 int64_t elo_change(int64_t rating, int64_t opponent, Standing standing, int64_t k) {
     const double expected = 1.0 / (1.0 + std::pow(10.0, static_cast<double>(opponent - rating) / 400.0));
@@ -40,8 +40,8 @@ size_t items_to_draw(Standing standing, bool played_out, std::mt19937_64& rng) {
     return 0;
 }
 
-std::vector<common::model::CraftItemStack> draw_items(const content::Catalogue& catalogue, size_t count,
-                                                      int tier_shift, std::mt19937_64& rng) {
+std::vector<common::model::CraftItemStack> draw_items(const content::Catalogue& catalogue, size_t count, int tier_shift,
+                                                      std::mt19937_64& rng) {
     std::array<std::vector<const common::model::CraftItem*>, kTiers + 1> by_tier;
     for (const auto& item : catalogue.items)
         by_tier[static_cast<size_t>(std::clamp<int>(item.tier.value, 1, kTiers))].push_back(&item);
@@ -57,10 +57,12 @@ std::vector<common::model::CraftItemStack> draw_items(const content::Catalogue& 
         if (!pool) return stacks;
         const auto& item = *(*pool)[std::uniform_int_distribution<size_t>(0, pool->size() - 1)(rng)];
         auto same = std::find_if(stacks.begin(), stacks.end(), [&](const auto& s) { return s.item.ty == item.ty; });
-        if (same != stacks.end()) ++same->num;
-        else stacks.push_back({item, 1});
+        if (same != stacks.end())
+            ++same->num;
+        else
+            stacks.push_back({item, 1});
     }
     return stacks;
 }
 
-} // namespace server::match
+}  // namespace server::match

@@ -36,7 +36,7 @@ inline constexpr std::array<int, 4> kTierWeights = {70, 20, 8, 2};
 // tier's items; a tier without items gives the nearest tier below it that
 // has some, else the nearest above. Merged into one stack per type, in order
 // of first draw. None when the catalogue has no items.
-std::vector<common::model::CraftItemStack> draw_items(const content::Catalogue& catalogue, size_t count,
-                                                      int tier_shift, std::mt19937_64& rng);
+std::vector<common::model::CraftItemStack> draw_items(const content::Catalogue& catalogue, size_t count, int tier_shift,
+                                                      std::mt19937_64& rng);
 
-} // namespace server::match
+}  // namespace server::match

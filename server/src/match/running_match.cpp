@@ -28,7 +28,7 @@ std::string_view reason_name(duel::EndReason r) {
     return "?";
 }
 
-} // namespace
+}  // namespace
 
 RunningMatch::RunningMatch(MatchEnv env, net::WorkerPool& pool, duel::Match match, std::array<SeatPlayer, 2> seats,
                            uint64_t seed)
@@ -36,8 +36,8 @@ RunningMatch::RunningMatch(MatchEnv env, net::WorkerPool& pool, duel::Match matc
       strand_(std::make_shared<net::Strand>(pool)), match_(std::move(match)), seats_(std::move(seats)),
       rng_(seed ^ kRewardStream) {}
 
-void RunningMatch::add_bot(duel::Seat seat, bots::Bot bot, net::WorkerPool& pool,
-                           std::optional<int64_t> opponent_gold, uint64_t seed) {
+void RunningMatch::add_bot(duel::Seat seat, bots::Bot bot, net::WorkerPool& pool, std::optional<int64_t> opponent_gold,
+                           uint64_t seed) {
     auto act = [weak = weak_from_this(), seat](common::protocol::Packet packet, uint32_t turn) {
         auto self = weak.lock();
         if (!self) return;
@@ -196,14 +196,14 @@ void RunningMatch::record_result(duel::Output& out, const duel::Outcome& outcome
         humans.push_back(seat);
         const duel::Seat other = duel::other(seat);
         const auto& bot = seats_[other].bot_level;
-        const Standing standing = !outcome.winner      ? Standing::Drew
+        const Standing standing = !outcome.winner           ? Standing::Drew
                                   : *outcome.winner == seat ? Standing::Won
-                                                           : Standing::Lost;
+                                                            : Standing::Lost;
         store::MatchResult r;
         r.pid = seats_[seat].pid;
         r.gold = outcome.gold[seat];
-        r.rating_change =
-            elo_change(seats_[seat].rating, seats_[other].rating, standing, bot ? kEloFactorAgainstBot : kEloFactorBetweenPlayers);
+        r.rating_change = elo_change(seats_[seat].rating, seats_[other].rating, standing,
+                                     bot ? kEloFactorAgainstBot : kEloFactorBetweenPlayers);
         r.won = standing == Standing::Won;
         r.lost = standing == Standing::Lost;
         const size_t count = items_to_draw(standing, outcome.reason == duel::EndReason::Rounds, rng_);
@@ -266,4 +266,4 @@ void RunningMatch::schedule_deadline() {
     });
 }
 
-} // namespace server::match
+}  // namespace server::match

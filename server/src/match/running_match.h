@@ -53,7 +53,7 @@ struct SeatPlayer {
     int64_t rating = 0;                      // at the start: Elo compares these
     std::weak_ptr<game::OnlinePlayer> link;  // a human's connection
     std::optional<common::model::Rarity> bot_level;
-    std::shared_ptr<BotSeat> bot;            // a bot's seat, once added
+    std::shared_ptr<BotSeat> bot;  // a bot's seat, once added
 };
 
 class RunningMatch : public std::enable_shared_from_this<RunningMatch> {
@@ -100,9 +100,9 @@ class RunningMatch : public std::enable_shared_from_this<RunningMatch> {
     // Strand only.
     duel::Match match_;
     std::array<SeatPlayer, 2> seats_;
-    std::mt19937_64 rng_; // the rewards' draws
+    std::mt19937_64 rng_;  // the rewards' draws
     std::optional<int64_t> scheduled_;
     bool over_ = false;
 };
 
-} // namespace server::match
+}  // namespace server::match

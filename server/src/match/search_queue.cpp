@@ -39,7 +39,8 @@ std::vector<std::pair<Seeker, Seeker>> SearchQueue::pair(int64_t now) {
         // The closest acceptable pair is always two neighbours in rating
         // order: anyone between them is at least as close to one of the two,
         // and that one's window (or the other's) accepts them too.
-        std::stable_sort(pool.begin(), pool.end(), [](const Seeker& a, const Seeker& b) { return a.rating < b.rating; });
+        std::stable_sort(pool.begin(), pool.end(),
+                         [](const Seeker& a, const Seeker& b) { return a.rating < b.rating; });
         for (;;) {
             size_t best = pool.size();
             int64_t best_gap = std::numeric_limits<int64_t>::max();
@@ -64,8 +65,9 @@ std::vector<std::pair<Seeker, Seeker>> SearchQueue::pair(int64_t now) {
         for (Seeker& s : pool) seekers_.push_back(std::move(s));
     }
     // Back in order of arrival, so the next pass sees the same queue.
-    std::stable_sort(seekers_.begin(), seekers_.end(), [](const Seeker& a, const Seeker& b) { return a.since < b.since; });
+    std::stable_sort(seekers_.begin(), seekers_.end(),
+                     [](const Seeker& a, const Seeker& b) { return a.since < b.since; });
     return pairs;
 }
 
-} // namespace server::match
+}  // namespace server::match

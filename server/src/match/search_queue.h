@@ -20,16 +20,16 @@ namespace server::match {
 
 // Players meet only players who searched the same way.
 enum class SearchMode : uint8_t {
-    BattleDeck, // GameRequest: each brings their own deck
-    RandomDeck, // GameRandomRequest: both get a random deck
+    BattleDeck,  // GameRequest: each brings their own deck
+    RandomDeck,  // GameRandomRequest: both get a random deck
 };
 
 struct Seeker {
     std::string pid;
     int64_t rating = 0;
     SearchMode mode = SearchMode::BattleDeck;
-    int64_t since = 0;                           // epoch ms when the search started
-    std::weak_ptr<game::OnlinePlayer> player;    // the connection that searches
+    int64_t since = 0;                         // epoch ms when the search started
+    std::weak_ptr<game::OnlinePlayer> player;  // the connection that searches
 };
 
 struct PairingRules {
@@ -60,7 +60,7 @@ class SearchQueue {
 
   private:
     PairingRules rules_;
-    std::vector<Seeker> seekers_; // in order of arrival
+    std::vector<Seeker> seekers_;  // in order of arrival
 };
 
-} // namespace server::match
+}  // namespace server::match

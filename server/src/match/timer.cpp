@@ -51,4 +51,4 @@ void Timer::run() {
     }
 }
 
-} // namespace server::match
+}  // namespace server::match

@@ -30,7 +30,7 @@ class Timer {
   private:
     struct Entry {
         int64_t when;
-        uint64_t order; // equal times run in the order they were set
+        uint64_t order;  // equal times run in the order they were set
         std::function<void()> task;
         bool operator>(const Entry& o) const { return when != o.when ? when > o.when : order > o.order; }
     };
@@ -46,4 +46,4 @@ class Timer {
     std::thread thread_;
 };
 
-} // namespace server::match
+}  // namespace server::match

@@ -16,20 +16,18 @@ namespace {
 std::optional<uint16_t> parse_port(std::string_view text) {
     unsigned value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value > 65535)
-        return std::nullopt;
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value > 65535) return std::nullopt;
     return static_cast<uint16_t>(value);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ListenAddress> parse_listen_address(std::string_view text) {
     std::string host;
     std::string_view port_text;
     if (text.starts_with('[')) {
         size_t close = text.find(']');
-        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':')
-            return std::nullopt;
+        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':') return std::nullopt;
         host = std::string(text.substr(1, close - 1));
         port_text = text.substr(close + 2);
     } else {
@@ -37,7 +35,7 @@ std::optional<ListenAddress> parse_listen_address(std::string_view text) {
         if (colon == std::string_view::npos) return std::nullopt;
         host = std::string(text.substr(0, colon));
         port_text = text.substr(colon + 1);
-        if (host.find(':') != std::string::npos) return std::nullopt; // IPv6 needs brackets
+        if (host.find(':') != std::string::npos) return std::nullopt;  // IPv6 needs brackets
     }
     auto port = parse_port(port_text);
     if (!port) return std::nullopt;
@@ -108,4 +106,4 @@ uint16_t bound_port(int fd) {
     return 0;
 }
 
-} // namespace server::net
+}  // namespace server::net

@@ -32,4 +32,4 @@ int open_listener(const ListenAddress& addr, int backlog);
 // The port a socket is bound to.
 uint16_t bound_port(int fd);
 
-} // namespace server::net
+}  // namespace server::net

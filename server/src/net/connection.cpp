@@ -17,10 +17,9 @@ constexpr int kMaxIov = 16;
 }
 
 Connection::Connection(uint64_t id, int fd, std::string peer, NetLoop& loop, const ConnectionLimits& limits)
-    : id_(id), peer_(std::move(peer)), loop_(loop), limits_(limits),
-      reader_(limits.max_frame_payload),
-      bucket_(limits.packets_per_second, limits.packet_burst, Clock::now()),
-      last_read_(Clock::now()), fd_(fd), last_write_progress_(Clock::now()) {}
+    : id_(id), peer_(std::move(peer)), loop_(loop), limits_(limits), reader_(limits.max_frame_payload),
+      bucket_(limits.packets_per_second, limits.packet_burst, Clock::now()), last_read_(Clock::now()), fd_(fd),
+      last_write_progress_(Clock::now()) {}
 
 void Connection::send(Frame frame) {
     if (!frame || frame->empty()) return;
@@ -111,4 +110,4 @@ void Connection::flush_locked() {
     if (flush_then_close_ && queue_.empty()) request_close_locked(close_reason_);
 }
 
-} // namespace server::net
+}  // namespace server::net

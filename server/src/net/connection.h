@@ -80,14 +80,14 @@ class Connection {
     mutable std::mutex mu_;
     int fd_;
     std::deque<Frame> queue_;
-    size_t head_offset_ = 0;   // bytes of queue_.front() already written
+    size_t head_offset_ = 0;  // bytes of queue_.front() already written
     size_t queued_bytes_ = 0;
-    bool want_out_ = false;    // EPOLLOUT armed: the socket was full
-    bool open_ = true;         // takes new frames
+    bool want_out_ = false;  // EPOLLOUT armed: the socket was full
+    bool open_ = true;       // takes new frames
     bool flush_then_close_ = false;
     bool close_requested_ = false;
     std::string close_reason_;
     Clock::time_point last_write_progress_;
 };
 
-} // namespace server::net
+}  // namespace server::net

@@ -30,7 +30,7 @@ constexpr int kReadsPerEvent = 4;
 constexpr auto kSweepPeriod = std::chrono::seconds(1);
 constexpr auto kAcceptPause = std::chrono::milliseconds(200);
 
-} // namespace
+}  // namespace
 
 NetLoop::NetLoop(int listen_fd, ConnectionLimits limits, HandlerFactory factory)
     : listen_fd_(listen_fd), limits_(limits), factory_(std::move(factory)) {
@@ -194,8 +194,7 @@ bool NetLoop::drain_frames(Connection& c) {
         FrameReader::Next next = c.reader_.next();
         if (next.status == FrameReader::Status::NeedMore) return true;
         if (next.status == FrameReader::Status::TooLarge) {
-            c.close(fmt::format("frame of {} bytes is over the {} byte limit", next.length,
-                                limits_.max_frame_payload));
+            c.close(fmt::format("frame of {} bytes is over the {} byte limit", next.length, limits_.max_frame_payload));
             return false;
         }
         auto decoded = common::protocol::decode_payload(next.payload, common::protocol::Leftovers::Refused);
@@ -276,4 +275,4 @@ void NetLoop::sweep(Clock::time_point now) {
     for (auto& [c, why] : doomed) close_now(c, why);
 }
 
-} // namespace server::net
+}  // namespace server::net

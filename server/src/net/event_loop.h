@@ -58,7 +58,7 @@ class NetLoop {
     const ConnectionLimits limits_;
     HandlerFactory factory_;
 
-    std::unordered_map<uint64_t, std::shared_ptr<Connection>> conns_; // loop thread only
+    std::unordered_map<uint64_t, std::shared_ptr<Connection>> conns_;  // loop thread only
     uint64_t next_id_ = 16;
     std::atomic<size_t> count_{0};
     std::atomic<bool> stopping_{false};
@@ -69,4 +69,4 @@ class NetLoop {
     std::vector<uint64_t> close_queue_;
 };
 
-} // namespace server::net
+}  // namespace server::net

@@ -24,4 +24,4 @@ struct ConnectionLimits {
     size_t max_connections = 4096;
 };
 
-} // namespace server::net
+}  // namespace server::net

@@ -30,4 +30,4 @@ class TokenBucket {
     Clock::time_point last_;
 };
 
-} // namespace server::net
+}  // namespace server::net

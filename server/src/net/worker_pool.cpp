@@ -6,7 +6,7 @@ namespace {
 // A strand gives its worker back after this many tasks, so one busy client
 // cannot keep a worker to itself.
 constexpr int kStrandBatch = 16;
-} // namespace
+}  // namespace
 
 WorkerPool::WorkerPool(size_t threads) {
     if (threads == 0) threads = 1;
@@ -109,4 +109,4 @@ void Strand::run_some() {
     if (!paused_ && !tasks_.empty()) schedule_locked();
 }
 
-} // namespace server::net
+}  // namespace server::net

@@ -63,4 +63,4 @@ class Strand : public std::enable_shared_from_this<Strand> {
     bool paused_ = false;
 };
 
-} // namespace server::net
+}  // namespace server::net

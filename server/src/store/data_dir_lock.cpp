@@ -27,4 +27,4 @@ DataDirLock::~DataDirLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-} // namespace server::store
+}  // namespace server::store

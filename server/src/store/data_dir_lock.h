@@ -19,4 +19,4 @@ class DataDirLock {
     int fd_ = -1;
 };
 
-} // namespace server::store
+}  // namespace server::store

@@ -85,4 +85,4 @@ class Transaction {
     bool done_ = false;
 };
 
-} // namespace server::store
+}  // namespace server::store

@@ -111,4 +111,4 @@ std::optional<int64_t> credit_gold(Database& db, std::string_view pid, int64_t a
     return gold;
 }
 
-} // namespace server::store::rows
+}  // namespace server::store::rows

@@ -47,5 +47,5 @@ std::optional<int64_t> pay_gold(Database& db, std::string_view pid, int64_t amou
 // Adds gold, saturating at `cap`: the new amount, or nothing when there is no such player.
 std::optional<int64_t> credit_gold(Database& db, std::string_view pid, int64_t amount, int64_t cap);
 
-} // namespace rows
-} // namespace server::store
+}  // namespace rows
+}  // namespace server::store

@@ -38,7 +38,7 @@ uint64_t InventoryStore::clear_deck(std::string_view pid, int64_t now) {
     uint64_t moved = 0;
     for (const Stock& s : deck) {
         auto rarity = rows::parse_rarity(s.rarity);
-        if (!rarity) continue; // the CHECK constraint keeps this from happening
+        if (!rarity) continue;  // the CHECK constraint keeps this from happening
         rows::put_cards(db_, pid, Place::Backpack, s.ty, *rarity, static_cast<uint64_t>(s.count));
         moved += static_cast<uint64_t>(s.count);
     }
@@ -60,8 +60,8 @@ CraftOutcome InventoryStore::craft(std::string_view pid, std::string_view ty,
     return CraftOutcome::Crafted;
 }
 
-UpgradeResult InventoryStore::upgrade(std::string_view pid, std::string_view ty, Rarity from, Rarity to,
-                                      int64_t amount, bool raised, int64_t now) {
+UpgradeResult InventoryStore::upgrade(std::string_view pid, std::string_view ty, Rarity from, Rarity to, int64_t amount,
+                                      bool raised, int64_t now) {
     std::lock_guard lock(db_.mutex());
     Transaction tx(db_);
     if (rows::count_cards(db_, pid, Place::Deck, ty, from) == 0) return {UpgradeOutcome::NoCard, 0};
@@ -76,4 +76,4 @@ UpgradeResult InventoryStore::upgrade(std::string_view pid, std::string_view ty,
     return {raised ? UpgradeOutcome::Raised : UpgradeOutcome::Failed, *gold};
 }
 
-} // namespace server::store
+}  // namespace server::store

@@ -19,7 +19,7 @@ enum class UpgradeOutcome { Raised, Failed, NoCard, NoGold };
 
 struct UpgradeResult {
     UpgradeOutcome outcome = UpgradeOutcome::NoCard;
-    int64_t gold = 0; // what the player has left, when gold was spent
+    int64_t gold = 0;  // what the player has left, when gold was spent
 };
 
 class InventoryStore {
@@ -47,4 +47,4 @@ class InventoryStore {
     Database& db_;
 };
 
-} // namespace server::store
+}  // namespace server::store

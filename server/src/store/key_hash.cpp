@@ -14,7 +14,7 @@ struct SlotGuard {
     std::counting_semaphore<1024>& s;
 };
 
-} // namespace
+}  // namespace
 
 KeyHasher::KeyHasher(KeyHashCost cost, ptrdiff_t parallel)
     : cost_(cost), slots_(parallel < 1 ? 1 : (parallel > 1024 ? 1024 : parallel)) {
@@ -30,9 +30,9 @@ std::string KeyHasher::hash(std::string_view key) {
 }
 
 bool KeyHasher::verify(std::string_view stored_hash, std::string_view key) {
-    std::string h(stored_hash); // crypto_pwhash_str_verify wants a terminated string
+    std::string h(stored_hash);  // crypto_pwhash_str_verify wants a terminated string
     SlotGuard slot(slots_);
     return crypto_pwhash_str_verify(h.c_str(), key.data(), key.size()) == 0;
 }
 
-} // namespace server::store
+}  // namespace server::store

@@ -38,4 +38,4 @@ class KeyHasher {
     std::counting_semaphore<1024> slots_;
 };
 
-} // namespace server::store
+}  // namespace server::store

@@ -42,8 +42,10 @@ bool take_good(Database& db, std::string_view pid, const MarketEntry& e, uint64_
 }
 
 void put_good(Database& db, std::string_view pid, const MarketEntry& e, uint64_t q) {
-    if (const auto* card = card_of(e)) rows::put_cards(db, pid, Place::Backpack, card->ty, card->rarity, q);
-    else rows::put_items(db, pid, type_of(e), q);
+    if (const auto* card = card_of(e))
+        rows::put_cards(db, pid, Place::Backpack, card->ty, card->rarity, q);
+    else
+        rows::put_items(db, pid, type_of(e), q);
 }
 
 int64_t insert_lot(Database& db, const NewLot& lot) {
@@ -53,8 +55,10 @@ int64_t insert_lot(Database& db, const NewLot& lot) {
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, 'active') RETURNING id");
     st.bind_all(lot.seller, lot.seller_name, fold_name(lot.seller_name), std::string_view(card ? "card" : "item"),
                 type_of(lot.entry));
-    if (card) st.bind(6, rows::rarity_column(card->rarity));
-    else st.bind(6, std::nullopt);
+    if (card)
+        st.bind(6, rows::rarity_column(card->rarity));
+    else
+        st.bind(6, std::nullopt);
     st.bind(7, rows::as_count(lot.q));
     st.bind(8, lot.good_name);
     st.bind(9, fold_name(lot.good_name));
@@ -68,8 +72,7 @@ int64_t insert_lot(Database& db, const NewLot& lot) {
 }
 
 void change_active_count(Database& db, int64_t delta) {
-    if (delta != 0)
-        db.prepare("UPDATE market_counts SET n = n + ?1 WHERE name = 'active'").bind_all(delta).run();
+    if (delta != 0) db.prepare("UPDATE market_counts SET n = n + ?1 WHERE name = 'active'").bind_all(delta).run();
 }
 
 uint64_t active_count_locked(Database& db) {
@@ -115,7 +118,9 @@ uint64_t active_lots_locked(Database& db, std::string_view seller) {
     return st.step() ? static_cast<uint64_t>(st.int64(0)) : 0;
 }
 
-SortDirection reversed(SortDirection dir) { return dir == SortDirection::Asc ? SortDirection::Desc : SortDirection::Asc; }
+SortDirection reversed(SortDirection dir) {
+    return dir == SortDirection::Asc ? SortDirection::Desc : SortDirection::Asc;
+}
 
 // The order of a page, as fixed text: nothing a client sends reaches it.
 std::string order_by(MarketSort sort, SortDirection dir) {
@@ -130,7 +135,7 @@ std::string order_by(MarketSort sort, SortDirection dir) {
     return std::string(column).append(d).append(", id").append(d);
 }
 
-} // namespace
+}  // namespace
 
 std::string fold_name(std::string_view text) {
     std::string out(text);
@@ -167,10 +172,10 @@ BuyResult MarketStore::buy(const BuyRequest& r) {
     Transaction tx(db_);
     BuyResult result;
     {
-        auto st = db_.prepare(std::string("SELECT ").append(kLotColumns).append(
-            " FROM market_lots WHERE id = ?1 AND state = 'active'"));
+        auto st = db_.prepare(
+            std::string("SELECT ").append(kLotColumns).append(" FROM market_lots WHERE id = ?1 AND state = 'active'"));
         st.bind_all(r.lot_id);
-        if (!st.step()) return result; // NoGood
+        if (!st.step()) return result;  // NoGood
         result.lot = read_lot(st);
     }
     const Lot& lot = result.lot;
@@ -223,8 +228,10 @@ std::vector<Lot> MarketStore::page(const PageQuery& q) {
     bool by_name = q.search && !q.search->goods.empty() &&
                    count_goods_capped(db_, q.search->goods, kFewMatches + 1) <= kFewMatches;
     std::string sql = std::string("SELECT ").append(kLotColumns).append(" FROM market_lots WHERE state = 'active'");
-    if (by_name) sql.append(" AND good_key IN (").append(placeholders(3, q.search->goods.size())).append(")");
-    else if (q.search) sql += " AND good_key LIKE ?3 ESCAPE '\\'";
+    if (by_name)
+        sql.append(" AND good_key IN (").append(placeholders(3, q.search->goods.size())).append(")");
+    else if (q.search)
+        sql += " AND good_key LIKE ?3 ESCAPE '\\'";
     sql.append(" ORDER BY ").append(order_by(q.sort, dir)).append(" LIMIT ?1 OFFSET ?2");
 
     auto st = db_.prepare(sql);
@@ -259,8 +266,10 @@ std::vector<Lot> MarketStore::expire_due(int64_t now, size_t limit) {
     Transaction tx(db_);
     std::vector<Lot> due;
     {
-        auto st = db_.prepare(std::string("SELECT ").append(kLotColumns).append(
-            " FROM market_lots WHERE state = 'active' AND expires <= ?1 ORDER BY expires, id LIMIT ?2"));
+        auto st = db_.prepare(
+            std::string("SELECT ")
+                .append(kLotColumns)
+                .append(" FROM market_lots WHERE state = 'active' AND expires <= ?1 ORDER BY expires, id LIMIT ?2"));
         st.bind_all(now, rows::as_count(limit));
         while (st.step()) due.push_back(read_lot(st));
     }
@@ -280,4 +289,4 @@ std::vector<Lot> MarketStore::expire_due(int64_t now, size_t limit) {
     return closed;
 }
 
-} // namespace server::store
+}  // namespace server::store

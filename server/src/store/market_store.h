@@ -31,9 +31,9 @@ struct NewLot {
     std::string seller_name;
     MarketEntry entry;
     uint64_t q = 0;
-    std::string good_name; // as players see it; pages sort and search by it
+    std::string good_name;  // as players see it; pages sort and search by it
     int64_t price = 0;
-    int64_t listed_at = 0; // epoch milliseconds, as every time in the store
+    int64_t listed_at = 0;  // epoch milliseconds, as every time in the store
     int64_t expires = 0;
 };
 
@@ -56,10 +56,10 @@ struct ListResult {
 
 struct BuyRequest {
     int64_t lot_id = 0;
-    std::string_view seller; // the seller the buyer saw on the lot
+    std::string_view seller;  // the seller the buyer saw on the lot
     std::string_view buyer;
-    int64_t fee_percent = 0; // of the price, rounded down, kept from the seller
-    int64_t gold_cap = 0;    // nobody's gold grows past this
+    int64_t fee_percent = 0;  // of the price, rounded down, kept from the seller
+    int64_t gold_cap = 0;     // nobody's gold grows past this
     int64_t now = 0;
 };
 
@@ -68,12 +68,12 @@ struct BuyResult {
     BuyOutcome outcome = BuyOutcome::NoGood;
     Lot lot;
     int64_t buyer_gold = 0;
-    int64_t seller_earned = 0; // the price less the fee
+    int64_t seller_earned = 0;  // the price less the fee
 };
 
 struct NameSearch {
-    std::string part;               // case-folded text the good's name contains
-    std::vector<std::string> goods; // the case-folded names containing it, when known
+    std::string part;                // case-folded text the good's name contains
+    std::vector<std::string> goods;  // the case-folded names containing it, when known
 };
 
 struct PageQuery {
@@ -117,4 +117,4 @@ class MarketStore {
     std::string house_;
 };
 
-} // namespace server::store
+}  // namespace server::store

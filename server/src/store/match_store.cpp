@@ -33,7 +33,7 @@ void put_items(Database& db, std::string_view pid, const std::vector<ItemStock>&
     if (any) db.prepare("UPDATE profiles SET inventory_updated = ?2 WHERE player = ?1").bind_all(pid, now).run();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<TakenStake> MatchStore::take_stakes(std::string_view match, const std::vector<Stake>& stakes, int64_t now) {
     std::lock_guard lock(db_.mutex());
@@ -88,4 +88,4 @@ std::vector<ReturnedStake> MatchStore::return_stakes(int64_t gold_cap) {
     return returned;
 }
 
-} // namespace server::store
+}  // namespace server::store

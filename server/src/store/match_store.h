@@ -21,16 +21,16 @@ struct Stake {
 };
 
 struct TakenStake {
-    int64_t amount = 0; // what was taken: the stake, or less when the player had less
-    int64_t gold = 0;   // what the player has left
+    int64_t amount = 0;  // what was taken: the stake, or less when the player had less
+    int64_t gold = 0;    // what the player has left
 };
 
 struct MatchResult {
     std::string pid;
-    int64_t gold = 0;          // paid out: the bank, the stake back, or nothing
-    int64_t rating_change = 0; // the rating never drops below 0
+    int64_t gold = 0;           // paid out: the bank, the stake back, or nothing
+    int64_t rating_change = 0;  // the rating never drops below 0
     bool won = false;
-    bool lost = false;         // neither: a draw
+    bool lost = false;  // neither: a draw
     std::vector<ItemStock> items;
 };
 
@@ -56,4 +56,4 @@ class MatchStore {
     Database& db_;
 };
 
-} // namespace server::store
+}  // namespace server::store

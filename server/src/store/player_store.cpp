@@ -81,7 +81,7 @@ InventoryRows PlayerStore::inventory(std::string_view id) {
         st.bind_all(id);
         while (st.step()) {
             auto rarity = parse_rarity(st.text(2));
-            if (!rarity) continue; // the CHECK constraint keeps this from happening
+            if (!rarity) continue;  // the CHECK constraint keeps this from happening
             CardStock c{st.text(1), *rarity, static_cast<uint64_t>(st.int64(3))};
             (st.text(0) == "deck" ? out.deck : out.backpack).push_back(std::move(c));
         }
@@ -127,5 +127,4 @@ uint64_t PlayerStore::account_count() {
     return st.step() ? static_cast<uint64_t>(st.int64(0)) : 0;
 }
 
-} // namespace server::store
-
+}  // namespace server::store

@@ -50,7 +50,7 @@ struct ProfileRow {
 struct InventoryRows {
     std::vector<CardStock> deck;
     std::vector<CardStock> backpack;
-    std::vector<ItemStock> items; // in order of arrival
+    std::vector<ItemStock> items;  // in order of arrival
     int64_t updated = 0;
 };
 
@@ -100,4 +100,4 @@ class PlayerStore {
     Database& db_;
 };
 
-} // namespace server::store
+}  // namespace server::store

@@ -100,7 +100,7 @@ CREATE TABLE match_stakes (
 )sql",
 };
 
-} // namespace
+}  // namespace
 
 int latest_schema_version() { return static_cast<int>(kSteps.size()); }
 
@@ -127,4 +127,4 @@ void migrate(Database& db) {
     }
 }
 
-} // namespace server::store
+}  // namespace server::store

@@ -12,4 +12,4 @@ void migrate(Database& db);
 int schema_version(Database& db);
 int latest_schema_version();
 
-} // namespace server::store
+}  // namespace server::store

@@ -9,9 +9,9 @@ Database& migrated(Database& db) {
     migrate(db);
     return db;
 }
-} // namespace
+}  // namespace
 
 Store::Store(const std::filesystem::path& file, std::string house_id)
     : db_(file), players(migrated(db_)), inventories(db_), market(db_, std::move(house_id)), matches(db_) {}
 
-} // namespace server::store
+}  // namespace server::store

@@ -20,7 +20,7 @@ class Store {
     Store(const std::filesystem::path& file, std::string house_id);
 
   private:
-    Database db_; // first: the views below are built over it
+    Database db_;  // first: the views below are built over it
 
   public:
     PlayerStore players;
@@ -29,4 +29,4 @@ class Store {
     MatchStore matches;
 };
 
-} // namespace server::store
+}  // namespace server::store

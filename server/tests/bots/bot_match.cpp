@@ -50,7 +50,7 @@ void submit(duel::Match& match, duel::Seat seat, const Packet& p, int64_t now) {
         match.pass(seat, pass->game, now);
 }
 
-} // namespace
+}  // namespace
 
 BotMatchReport play_bot_match(std::array<Contender, 2> contenders, uint64_t match_seed,
                               const std::function<int64_t()>& clock_ns) {
@@ -136,4 +136,4 @@ BotMatchReport play_bot_match(std::array<Contender, 2> contenders, uint64_t matc
     return report;
 }
 
-} // namespace server::bots::testing
+}  // namespace server::bots::testing

@@ -26,17 +26,17 @@ std::vector<Card> random_deck(const content::Catalogue& catalogue, Rarity rarity
 struct Contender {
     Rarity level = Rarity::Normal;
     std::vector<Card> deck;
-    uint64_t seed = 0;   // the bot's own
+    uint64_t seed = 0;  // the bot's own
     Budget budget;
-    int64_t think_ms = 0; // above 0: each move may think this long on the match's clock instead
+    int64_t think_ms = 0;  // above 0: each move may think this long on the match's clock instead
 };
 
 struct BotMatchReport {
-    std::optional<duel::Seat> winner; // none: a draw
+    std::optional<duel::Seat> winner;  // none: a draw
     duel::EndReason reason = duel::EndReason::Rounds;
     int moves = 0;
-    std::array<std::vector<int64_t>, 2> think_ns; // each move's thinking, by seat
-    std::array<std::vector<Packet>, 2> sent;      // what each bot sent, in order
+    std::array<std::vector<int64_t>, 2> think_ns;  // each move's thinking, by seat
+    std::array<std::vector<Packet>, 2> sent;       // what each bot sent, in order
     // Anything the referee refused (its ServerTitleMessage texts) or a view
     // found wrong: empty in a sound match.
     std::vector<std::string> faults;
@@ -46,7 +46,8 @@ struct BotMatchReport {
 
 // Plays a match between two bots from GameFound to GameFinished.
 // `clock_ns` times each move (a constant clock: no timing).
-BotMatchReport play_bot_match(std::array<Contender, 2> contenders, uint64_t match_seed,
-                              const std::function<int64_t()>& clock_ns = [] { return int64_t{0}; });
+BotMatchReport play_bot_match(
+    std::array<Contender, 2> contenders, uint64_t match_seed,
+    const std::function<int64_t()>& clock_ns = [] { return int64_t{0}; });
 
-} // namespace server::bots::testing
+}  // namespace server::bots::testing

@@ -18,7 +18,7 @@ using testing::shipped_catalogue;
 namespace packet = common::protocol::packet;
 namespace incoming = common::protocol::incoming;
 
-constexpr uint32_t kSearch = 24; // play-outs per move: enough to search, cheap under the sanitizers
+constexpr uint32_t kSearch = 24;  // play-outs per move: enough to search, cheap under the sanitizers
 
 Budget small_budget(Rarity level) { return level >= Rarity::Epic ? Budget::of_iterations(kSearch) : Budget{}; }
 
@@ -35,9 +35,11 @@ TEST(Bot, BidsOnceThenMovesOnlyOnItsTurn) {
     duel::MatchSetup setup;
     setup.match_id = Id::of("m-turns");
     setup.seed = 5;
-    setup.players[0] = {{Id::of("Ann"), "Ann", 1000, 0, 0, 0}, random_deck(shipped_catalogue(), Rarity::Normal, deal), 120};
+    setup.players[0] = {
+        {Id::of("Ann"), "Ann", 1000, 0, 0, 0}, random_deck(shipped_catalogue(), Rarity::Normal, deal), 120};
     const Id me = bot_id(Rarity::Legendary, 1);
-    setup.players[1] = {bot_profile(Rarity::Legendary, me), random_deck(shipped_catalogue(), Rarity::Legendary, deal), {}};
+    setup.players[1] = {
+        bot_profile(Rarity::Legendary, me), random_deck(shipped_catalogue(), Rarity::Legendary, deal), {}};
     int64_t now = 1'000'000;
     duel::Match match(book, setup, now);
     Bot bot(Rarity::Legendary, me, 9, book);
@@ -104,8 +106,10 @@ TEST(Bot, SameSeedAndIterationsPlayTheSameMatch) {
     auto run = [](uint64_t epic_seed) {
         duel::Rng deal(77);
         std::array<Contender, 2> seats;
-        seats[0] = {Rarity::Epic, random_deck(shipped_catalogue(), Rarity::Rare, deal), epic_seed, Budget::of_iterations(kSearch)};
-        seats[1] = {Rarity::Legendary, random_deck(shipped_catalogue(), Rarity::Rare, deal), 8, Budget::of_iterations(kSearch)};
+        seats[0] = {Rarity::Epic, random_deck(shipped_catalogue(), Rarity::Rare, deal), epic_seed,
+                    Budget::of_iterations(kSearch)};
+        seats[1] = {Rarity::Legendary, random_deck(shipped_catalogue(), Rarity::Rare, deal), 8,
+                    Budget::of_iterations(kSearch)};
         return play_bot_match(std::move(seats), 77);
     };
     const testing::BotMatchReport first = run(7);
@@ -143,5 +147,5 @@ TEST(Bot, DecidesTheSameWhateverTheOpponentHides) {
     }
 }
 
-} // namespace
-} // namespace server::bots
+}  // namespace
+}  // namespace server::bots

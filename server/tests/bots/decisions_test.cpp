@@ -49,7 +49,8 @@ const Rarity kThinking[] = {Rarity::Rare, Rarity::Epic, Rarity::Legendary};
 
 TEST(BotDecisions, ALeaderPassesOnceTheOpponentHasPassed) {
     // A: Brute 4 attack against B's Plain debuff 1 = 3; B: 3 - 1 = 2.
-    const auto p = table({.a_hand = {"Troll", "Plain"}, .a_row = {"Brute"}, .b_hand = {"Plain"}, .b_row = {"Plain"}}, true);
+    const auto p =
+        table({.a_hand = {"Troll", "Plain"}, .a_row = {"Brute"}, .b_hand = {"Plain"}, .b_row = {"Plain"}}, true);
     for (Rarity level : common::model::kAllRarities) EXPECT_EQ(decision(level, p), "pass") << static_cast<int>(level);
 }
 
@@ -87,5 +88,5 @@ TEST(BotDecisions, GivesUpARoundThatCostsMoreThanTwoCardsUnlessItDecidesTheMatch
     for (Rarity level : kThinking) EXPECT_EQ(decision(level, hopeless), "pass") << static_cast<int>(level);
 }
 
-} // namespace
-} // namespace server::bots
+}  // namespace
+}  // namespace server::bots

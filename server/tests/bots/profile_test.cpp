@@ -29,9 +29,9 @@ TEST(BotProfile, NameAndRatingFollowTheLevel) {
         const char* name;
         int64_t rating;
     };
-    for (const Case& c : {Case{Rarity::Normal, "Novice Duellist", 800}, Case{Rarity::Rare, "Seasoned Duellist", 1000},
-                          Case{Rarity::Epic, "Veteran Duellist", 1200},
-                          Case{Rarity::Legendary, "Grandmaster Duellist", 1500}}) {
+    for (const Case& c :
+         {Case{Rarity::Normal, "Novice Duellist", 800}, Case{Rarity::Rare, "Seasoned Duellist", 1000},
+          Case{Rarity::Epic, "Veteran Duellist", 1200}, Case{Rarity::Legendary, "Grandmaster Duellist", 1500}}) {
         const Id id = bot_id(c.level, 7);
         const PlayerPublicProfile p = bot_profile(c.level, id);
         EXPECT_EQ(p.id, id);
@@ -48,12 +48,17 @@ TEST(BotProfile, BidByLevelNeverAboveTheHumansGold) {
         int64_t bid;
     };
     const Case cases[] = {
-        {Rarity::Normal, std::nullopt, 10},   {Rarity::Rare, std::nullopt, 50},
-        {Rarity::Epic, std::nullopt, 200},    {Rarity::Legendary, std::nullopt, 1000},
-        {Rarity::Legendary, 1000, 1000},      {Rarity::Legendary, 999, 500}, // the largest listed bid within the gold
-        {Rarity::Legendary, 1'000'000, 1000}, {Rarity::Epic, 150, 100},
-        {Rarity::Rare, 49, 20},               {Rarity::Rare, 10, 10},
-        {Rarity::Normal, 5, 10}, // below the lowest bid the match is called off anyway; the bid stays valid
+        {Rarity::Normal, std::nullopt, 10},
+        {Rarity::Rare, std::nullopt, 50},
+        {Rarity::Epic, std::nullopt, 200},
+        {Rarity::Legendary, std::nullopt, 1000},
+        {Rarity::Legendary, 1000, 1000},
+        {Rarity::Legendary, 999, 500},  // the largest listed bid within the gold
+        {Rarity::Legendary, 1'000'000, 1000},
+        {Rarity::Epic, 150, 100},
+        {Rarity::Rare, 49, 20},
+        {Rarity::Rare, 10, 10},
+        {Rarity::Normal, 5, 10},  // below the lowest bid the match is called off anyway; the bid stays valid
         {Rarity::Epic, 0, 10},
     };
     for (const Case& c : cases)
@@ -61,5 +66,5 @@ TEST(BotProfile, BidByLevelNeverAboveTheHumansGold) {
             << "level " << static_cast<int>(c.level) << " gold " << c.gold.value_or(-1);
 }
 
-} // namespace
-} // namespace server::bots
+}  // namespace
+}  // namespace server::bots

@@ -66,7 +66,10 @@ PositionCard spec_card(const CardBook& book, const std::string& spec, std::strin
     }
     if (auto colon = name.find(':'); colon != std::string::npos) {
         const std::string r = name.substr(colon + 1);
-        rarity = r == "Rare" ? Rarity::Rare : r == "Epic" ? Rarity::Epic : r == "Legendary" ? Rarity::Legendary : Rarity::Normal;
+        rarity = r == "Rare"        ? Rarity::Rare
+                 : r == "Epic"      ? Rarity::Epic
+                 : r == "Legendary" ? Rarity::Legendary
+                                    : Rarity::Normal;
         name.resize(colon);
     }
     TypeIx t = book.find(name);
@@ -87,11 +90,16 @@ std::string location_text(const common::model::Location& l) {
     return std::visit(
         [](const auto& v) -> std::string {
             using L = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<L, loc::Deck>) return "Deck(" + v.player.text + ")";
-            else if constexpr (std::is_same_v<L, loc::Hand>) return "Hand(" + v.player.text + ")";
-            else if constexpr (std::is_same_v<L, loc::Row>) return "Row(" + v.player.text + ")";
-            else if constexpr (std::is_same_v<L, loc::Void>) return "Void";
-            else return "Mouse";
+            if constexpr (std::is_same_v<L, loc::Deck>)
+                return "Deck(" + v.player.text + ")";
+            else if constexpr (std::is_same_v<L, loc::Hand>)
+                return "Hand(" + v.player.text + ")";
+            else if constexpr (std::is_same_v<L, loc::Row>)
+                return "Row(" + v.player.text + ")";
+            else if constexpr (std::is_same_v<L, loc::Void>)
+                return "Void";
+            else
+                return "Mouse";
         },
         l.base());
 }
@@ -109,11 +117,16 @@ std::string change_text(const common::protocol::ChangeCard& change) {
     return std::visit(
         [](const auto& c) -> std::string {
             using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, ch::ModifyAttack>) return fmt::format("atk{:+}", c.amount);
-            else if constexpr (std::is_same_v<C, ch::ModifyDeBuff>) return fmt::format("deb{:+}", c.amount);
-            else if constexpr (std::is_same_v<C, ch::SetAttack>) return fmt::format("atk={}/{}", c.attack, c.attack_bonus);
-            else if constexpr (std::is_same_v<C, ch::SetDeBuff>) return fmt::format("deb={}/{}", c.debuff, c.debuff_bonus);
-            else return std::string(common::reflect::enum_name(c.rarity));
+            if constexpr (std::is_same_v<C, ch::ModifyAttack>)
+                return fmt::format("atk{:+}", c.amount);
+            else if constexpr (std::is_same_v<C, ch::ModifyDeBuff>)
+                return fmt::format("deb{:+}", c.amount);
+            else if constexpr (std::is_same_v<C, ch::SetAttack>)
+                return fmt::format("atk={}/{}", c.attack, c.attack_bonus);
+            else if constexpr (std::is_same_v<C, ch::SetDeBuff>)
+                return fmt::format("deb={}/{}", c.debuff, c.debuff_bonus);
+            else
+                return std::string(common::reflect::enum_name(c.rarity));
         },
         change.base());
 }
@@ -122,23 +135,30 @@ std::string mutation_text(const common::protocol::GameMutation& m) {
     return std::visit(
         [](const auto& v) -> std::string {
             using M = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<M, mut::ChangeHandCard>) return "hand " + id_text(v.card) + " " + change_text(v.change);
-            else if constexpr (std::is_same_v<M, mut::ChangePlayedCard>) return "row " + id_text(v.card) + " " + change_text(v.change);
-            else if constexpr (std::is_same_v<M, mut::MoveCard>) return "move " + id_text(v.card) + " " + location_text(v.to);
+            if constexpr (std::is_same_v<M, mut::ChangeHandCard>)
+                return "hand " + id_text(v.card) + " " + change_text(v.change);
+            else if constexpr (std::is_same_v<M, mut::ChangePlayedCard>)
+                return "row " + id_text(v.card) + " " + change_text(v.change);
+            else if constexpr (std::is_same_v<M, mut::MoveCard>)
+                return "move " + id_text(v.card) + " " + location_text(v.to);
             else if constexpr (std::is_same_v<M, mut::MoveCardReveal>)
                 return "reveal " + id_text(v.card) + " " + card_text(v.revealed) + " " + location_text(v.to);
-            else if constexpr (std::is_same_v<M, mut::DestroyCard>) return "destroy " + id_text(v.card);
+            else if constexpr (std::is_same_v<M, mut::DestroyCard>)
+                return "destroy " + id_text(v.card);
             else if constexpr (std::is_same_v<M, mut::SpawnCard>)
                 return "spawn " + id_text(v.card) + " " + card_text(v.spawned) + " " + location_text(v.to) + " from " +
                        location_text(v.from);
-            else if constexpr (std::is_same_v<M, mut::SwapPlayedCard>) return "swap " + id_text(v.first) + " " + id_text(v.second);
-            else if constexpr (std::is_same_v<M, mut::NewBank>) return fmt::format("bank {}", v.bank);
-            else return "ApplyEffectNext";
+            else if constexpr (std::is_same_v<M, mut::SwapPlayedCard>)
+                return "swap " + id_text(v.first) + " " + id_text(v.second);
+            else if constexpr (std::is_same_v<M, mut::NewBank>)
+                return fmt::format("bank {}", v.bank);
+            else
+                return "ApplyEffectNext";
         },
         m.base());
 }
 
-} // namespace
+}  // namespace
 
 Position make_position(const CardBook& book, const TableSpec& spec) {
     Position p;
@@ -204,13 +224,13 @@ void compare_zone(std::vector<std::string>& diffs, const std::string& what, cons
         if (!(it->card == match.card(c)))
             diffs.push_back(fmt::format("{}: card {} differs: mirror {} {}/{} {}/{} {}, engine {} {}/{} {}/{} {}", what,
                                         it->id.text, it->card.ty, it->card.attack, it->card.attack_bonus,
-                                        it->card.debuff, it->card.debuff_bonus, int(it->card.rarity),
-                                        match.card(c).ty, match.card(c).attack, match.card(c).attack_bonus,
-                                        match.card(c).debuff, match.card(c).debuff_bonus, int(match.card(c).rarity)));
+                                        it->card.debuff, it->card.debuff_bonus, int(it->card.rarity), match.card(c).ty,
+                                        match.card(c).attack, match.card(c).attack_bonus, match.card(c).debuff,
+                                        match.card(c).debuff_bonus, int(match.card(c).rarity)));
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> mirror_differences(const PlayerView& view, const Match& match, Seat seat) {
     std::vector<std::string> diffs;
@@ -228,7 +248,8 @@ std::vector<std::string> mirror_differences(const PlayerView& view, const Match&
         compare_zone(diffs, "enemy deck", view.enemy().deck, theirs.deck, match, false, false);
         const bool hero_in_slot = mine.hero_state == HeroState::InSlot;
         if (hero_in_slot != view.local().hero.has_value())
-            diffs.push_back(fmt::format("hero slot: mirror {}, engine {}", view.local().hero.has_value(), hero_in_slot));
+            diffs.push_back(
+                fmt::format("hero slot: mirror {}, engine {}", view.local().hero.has_value(), hero_in_slot));
         else if (hero_in_slot && !(view.local().hero->card == match.card(*mine.hero)))
             diffs.push_back("hero card differs");
         if (view.local_score() != match.score(seat) || view.enemy_score() != match.score(other(seat)))
@@ -244,4 +265,4 @@ std::vector<std::string> mirror_differences(const PlayerView& view, const Match&
     return diffs;
 }
 
-} // namespace server::duel::testing
+}  // namespace server::duel::testing

@@ -59,10 +59,10 @@ std::vector<std::string> mirror_differences(const PlayerView& view, const Match&
 
 #define EXPECT_MIRRORS_AGREE(views, match)                                                                             \
     do {                                                                                                               \
-        for (::server::duel::Seat seat_ : {::server::duel::Seat{0}, ::server::duel::Seat{1}})                        \
-            EXPECT_EQ(::server::duel::testing::mirror_differences((views)[seat_], (match), seat_),                   \
+        for (::server::duel::Seat seat_ : {::server::duel::Seat{0}, ::server::duel::Seat{1}})                          \
+            EXPECT_EQ(::server::duel::testing::mirror_differences((views)[seat_], (match), seat_),                     \
                       std::vector<std::string>{})                                                                      \
                 << "seat " << int(seat_);                                                                              \
     } while (0)
 
-} // namespace server::duel::testing
+}  // namespace server::duel::testing

@@ -100,7 +100,7 @@ TEST(MatchFlowTest, BidsFormTheBankAndTheLowerBidderOpens) {
 
     d.m.bid(0, kMatch, 100, d.now);
     d.step();
-    EXPECT_TRUE(d.out.packets[0].empty()); // never to the bidder
+    EXPECT_TRUE(d.out.packets[0].empty());  // never to the bidder
     EXPECT_THAT(names(d.out.packets[1]), ElementsAre("GameEnemyPlacedBid"));
 
     d.m.bid(1, kMatch, 50, d.now);
@@ -114,7 +114,7 @@ TEST(MatchFlowTest, BidsFormTheBankAndTheLowerBidderOpens) {
 
     const auto started_a = all_of<packet::GameStarted>(d.out.packets[0]).at(0).msg;
     const auto started_b = all_of<packet::GameStarted>(d.out.packets[1]).at(0).msg;
-    EXPECT_EQ(started_a.turn.pid, B); // the lower bid opens
+    EXPECT_EQ(started_a.turn.pid, B);  // the lower bid opens
     EXPECT_EQ(started_a.turn.move_end, d.now + 30'000);
     EXPECT_EQ(started_a.bank, 100);
     EXPECT_EQ(started_a.player_id, A);
@@ -127,7 +127,7 @@ TEST(MatchFlowTest, BidsFormTheBankAndTheLowerBidderOpens) {
     const auto start_a = all_of<packet::GameRoundStart>(d.out.packets[0]).at(0).msg;
     EXPECT_EQ(start_a.player_hand.map.size(), 10u);
     EXPECT_EQ(start_a.player_hand.vec.size(), 10u);
-    EXPECT_EQ(start_a.player_deck.map.size(), 21u); // the hero left the deck
+    EXPECT_EQ(start_a.player_deck.map.size(), 21u);  // the hero left the deck
     EXPECT_EQ(start_a.enemy_hand.size(), 10u);
     EXPECT_EQ(start_a.enemy_deck.size(), 22u);
     EXPECT_TRUE(std::is_sorted(start_a.enemy_deck.begin(), start_a.enemy_deck.end()));
@@ -183,7 +183,7 @@ TEST(MatchFlowTest, RefusedBidsChangeNothing) {
 
 TEST(MatchFlowTest, APlayerWithoutTheLowestBidEndsTheMatchBeforeItStarts) {
     Duel d(1000, 1000);
-    d.m.set_gold(1, 5); // spent elsewhere during the bids
+    d.m.set_gold(1, 5);  // spent elsewhere during the bids
     d.time_out();
     ASSERT_TRUE(d.m.outcome());
     EXPECT_EQ(d.m.outcome()->reason, EndReason::NoGold);
@@ -212,7 +212,7 @@ TEST(MatchFlowTest, RefusedPlaysChangeNothingAndSendTheCardBack) {
         std::function<IncomingCard(Duel&)> card;
         Id match;
         const char* reason;
-        const char* back; // the mutation list the sender gets after the title
+        const char* back;  // the mutation list the sender gets after the title
     };
     // After the bids A (seat 0) is to move: it bid less.
     const Case cases[] = {
@@ -250,7 +250,7 @@ TEST(MatchFlowTest, RefusedPlaysChangeNothingAndSendTheCardBack) {
         ASSERT_EQ(mine.size(), 2u);
         const auto& list = std::get<packet::GameStateMutation>(mine[1].base()).mutations;
         if (std::string(c.back).empty()) {
-            EXPECT_TRUE(list.empty()); // never pull another player's card into this hand
+            EXPECT_TRUE(list.empty());  // never pull another player's card into this hand
         } else {
             ASSERT_EQ(list.size(), 1u);
             const auto& move = std::get<common::protocol::mutation::MoveCard>(list[0].base());
@@ -263,12 +263,12 @@ TEST(MatchFlowTest, RefusedPlaysChangeNothingAndSendTheCardBack) {
 
 TEST(MatchFlowTest, PassesEndTheRoundAndTheWinnerOpensTheNext) {
     Duel d;
-    d.bids(10, 20); // A opens
-    d.play(0);      // A: Plain 3/1
-    d.play(1);      // B: Brute 4/1
+    d.bids(10, 20);  // A opens
+    d.play(0);       // A: Plain 3/1
+    d.play(1);       // B: Brute 4/1
     d.pass(0);
     EXPECT_THAT(names(d.out.packets[0]), ElementsAre("GamePlayerPassed", "GameNextTurn"));
-    EXPECT_EQ(d.mover(), 1); // B goes on alone
+    EXPECT_EQ(d.mover(), 1);  // B goes on alone
     d.play(1);
     EXPECT_EQ(d.mover(), 1);
     d.pass(1);
@@ -279,7 +279,7 @@ TEST(MatchFlowTest, PassesEndTheRoundAndTheWinnerOpensTheNext) {
     EXPECT_EQ(d.m.next_deadline(), d.now + 3'000);
     EXPECT_MIRRORS_AGREE(d.views, d.m);
 
-    d.m.play(0, kMatch, incoming::Card{d.hand_card(0)}, ++d.now); // during the pause
+    d.m.play(0, kMatch, incoming::Card{d.hand_card(0)}, ++d.now);  // during the pause
     d.step();
     EXPECT_EQ(std::get<packet::ServerTitleMessage>(d.out.packets[0][0].base()).text, "The round is over");
 
@@ -295,7 +295,7 @@ TEST(MatchFlowTest, PassesEndTheRoundAndTheWinnerOpensTheNext) {
 
     d.play(1);
     d.pass(0);
-    d.pass(1); // B wins again: 2 points end the match
+    d.pass(1);  // B wins again: 2 points end the match
     ASSERT_TRUE(d.m.outcome());
     EXPECT_EQ(d.m.outcome()->winner, Seat{1});
     EXPECT_EQ(d.m.outcome()->reason, EndReason::Rounds);
@@ -320,13 +320,12 @@ TEST(MatchFlowTest, DrawnRoundsScoreForBothAndADrawnMatchReturnsTheStakes) {
     d.bids(50, 50);
     const Seat first = d.mover();
     d.pass(first);
-    d.pass(other(first)); // 0 : 0
-    EXPECT_EQ(all_of<packet::GameRoundEnd>(d.out.packets[0]).at(0).result,
-              (common::model::GameResult{result::Draw{}}));
+    d.pass(other(first));  // 0 : 0
+    EXPECT_EQ(all_of<packet::GameRoundEnd>(d.out.packets[0]).at(0).result, (common::model::GameResult{result::Draw{}}));
     d.time_out();
-    EXPECT_EQ(d.mover(), other(first)); // after a draw, the one who did not open
+    EXPECT_EQ(d.mover(), other(first));  // after a draw, the one who did not open
     d.pass(other(first));
-    d.pass(first); // 2 : 2
+    d.pass(first);  // 2 : 2
     ASSERT_TRUE(d.m.outcome());
     EXPECT_FALSE(d.m.outcome()->winner);
     EXPECT_EQ(d.m.outcome()->gold, (std::array<int64_t, 2>{50, 50}));
@@ -336,7 +335,7 @@ TEST(MatchFlowTest, DrawnRoundsScoreForBothAndADrawnMatchReturnsTheStakes) {
 TEST(MatchFlowTest, AnIdlePlayerGetsPenaltiesAndLosesOnTheThirdTimeOut) {
     Duel d;
     d.bids(10, 20);
-    d.time_out(); // A idles
+    d.time_out();  // A idles
     EXPECT_EQ(mutations_of(d.out.packets[1]), "spawn new Penalty Row(A) from Void");
     EXPECT_THAT(names(d.out.packets[1]), ElementsAre("Chat", "GameStateMutation", "GameNextTurn"));
     const auto line = all_of<packet::Chat>(d.out.packets[0]).at(0).message;
@@ -433,7 +432,7 @@ TEST(MatchFlowTest, ChatIsEchoedToBothCleanedAndRateLimited) {
     for (Seat seat : {Seat{0}, Seat{1}}) {
         const auto line = all_of<packet::Chat>(d.out.packets[seat]).at(0);
         EXPECT_EQ(line.game, kMatch);
-        EXPECT_EQ(line.message.pid, A); // the sender, whatever a client claims
+        EXPECT_EQ(line.message.pid, A);  // the sender, whatever a client claims
         EXPECT_EQ(line.message.ts, d.now);
         EXPECT_EQ(line.message.text, "hello there");
     }
@@ -453,9 +452,9 @@ TEST(MatchFlowTest, ChatIsEchoedToBothCleanedAndRateLimited) {
         EXPECT_TRUE(d.out.packets[1].empty());
         EXPECT_EQ(std::get<packet::ServerTitleMessage>(d.out.packets[0].at(0).base()).text, c.refusal);
     }
-    d.m.chat(0, kMatch, "\x02\x03", d.now); // nothing left to show
+    d.m.chat(0, kMatch, "\x02\x03", d.now);  // nothing left to show
     EXPECT_TRUE(d.step().empty());
-    for (int i = 0; i < 4; ++i) d.m.chat(0, kMatch, "spam", d.now); // the burst of five, with the first line
+    for (int i = 0; i < 4; ++i) d.m.chat(0, kMatch, "spam", d.now);  // the burst of five, with the first line
     EXPECT_EQ(all_of<packet::Chat>(d.step().packets[1]).size(), 4u);
     d.m.chat(0, kMatch, "one more", d.now);
     EXPECT_EQ(names(d.step().packets[0]), std::vector<std::string>{"ServerTitleMessage"});
@@ -473,11 +472,11 @@ TEST(MatchFlowTest, APlayerWhoComesBackIsRebuiltFromTheMatch) {
     d.pass(0);
     d.play(1);
     d.pass(1);
-    d.time_out(); // round 2
+    d.time_out();  // round 2
     d.play(1);
     d.m.player_gone(0, ++d.now);
     EXPECT_EQ(all_of<packet::Chat>(d.step().packets[1]).at(0).message.text, "Ann left; their moves will time out");
-    d.play(0); // still A's match: the engine does not stop for a missing player
+    d.play(0);  // still A's match: the engine does not stop for a missing player
     d.m.player_back(0, ++d.now);
     EXPECT_EQ(all_of<packet::Chat>(d.step().packets[1]).at(0).message.text, "Ann is back");
 
@@ -494,7 +493,7 @@ TEST(MatchFlowTest, APlayerWhoComesBackIsRebuiltFromTheMatch) {
 
 TEST(MatchFlowTest, AwayTimeAddsUpOverTheMatchAndMoreThanTheLimitLoses) {
     Rules rules;
-    rules.move_ms = 10'000'000; // no time-out comes in between
+    rules.move_ms = 10'000'000;  // no time-out comes in between
     Duel d(1000, 1000, std::vector<std::string>(32, "Plain"), std::vector<std::string>(32, "Brute"), make_book(),
            rules);
     d.bids(10, 20);
@@ -548,5 +547,5 @@ TEST(MatchFlowTest, APlayerBackDuringTheBidsGetsTheBidTimeLeftAndTheOpponentsBid
     EXPECT_EQ(mirror_differences(fresh, d.m, 0), std::vector<std::string>{});
 }
 
-} // namespace
-} // namespace server::duel::testing
+}  // namespace
+}  // namespace server::duel::testing

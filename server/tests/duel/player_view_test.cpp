@@ -53,7 +53,8 @@ TEST(PlayerViewTest, NamesEveryMutationAClientCouldNotTakeOrShouldNotSee) {
         {"a Void destination", mut::MoveCard{Id::of("a1"), loc::Void{}}, "Unable add to void"},
         {"a Mouse destination", mut::MoveCard{Id::of("a1"), loc::Mouse{}}, "Unable add to void"},
         {"a hidden card into a row", mut::MoveCard{Id::of("b1"), loc::Row{B}}, "hidden card b1 enters Row(B)"},
-        {"a hidden card into the player's hand", mut::MoveCard{Id::of("b2"), loc::Hand{A}}, "hidden card b2 enters Hand(A)"},
+        {"a hidden card into the player's hand", mut::MoveCard{Id::of("b2"), loc::Hand{A}},
+         "hidden card b2 enters Hand(A)"},
         {"a face revealed into the opponent's deck", mut::MoveCardReveal{Id::of("b1"), plain(), loc::Deck{B}},
          "may not see"},
         {"a face spawned into the opponent's hand", mut::SpawnCard{Id::of("n1"), plain(), loc::Hand{B}, loc::Void{}},
@@ -64,7 +65,8 @@ TEST(PlayerViewTest, NamesEveryMutationAClientCouldNotTakeOrShouldNotSee) {
          "without a face"},
         {"a hand change of the opponent's card", mut::ChangeHandCard{Id::of("b1"), ch::ModifyAttack{1}},
          "opponent's card b1"},
-        {"a row change of a hand card", mut::ChangePlayedCard{Id::of("a1"), ch::ModifyAttack{1}}, "row change of unknown"},
+        {"a row change of a hand card", mut::ChangePlayedCard{Id::of("a1"), ch::ModifyAttack{1}},
+         "row change of unknown"},
         {"a swap of cards in no row", mut::SwapPlayedCard{Id::of("a1"), Id::of("r2")}, "a1, which is in no row"},
         {"a destroy of an unknown card", mut::DestroyCard{Id::of("zz")}, "destroy of unknown card zz"},
         {"an owner who is neither player", mut::MoveCard{Id::of("a1"), loc::Row{Id::of("C")}}, "unknown player"},
@@ -107,5 +109,5 @@ TEST(PlayerViewTest, AppliesMutationsAsTheClientDoes) {
     EXPECT_EQ(v.chat.front().ts, 1);
 }
 
-} // namespace
-} // namespace server::duel::testing
+}  // namespace
+}  // namespace server::duel::testing

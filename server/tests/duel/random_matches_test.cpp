@@ -20,7 +20,7 @@ namespace mut = common::protocol::mutation;
 #ifdef NDEBUG
 constexpr uint64_t kMatches = 2000;
 #else
-constexpr uint64_t kMatches = 150; // a sanitizer build is many times slower
+constexpr uint64_t kMatches = 150;  // a sanitizer build is many times slower
 #endif
 
 struct Input {
@@ -89,8 +89,10 @@ std::vector<std::string> conservation(const Match& m, const Tally& t) {
         for (Seat seat : {Seat{0}, Seat{1}})
             for (const auto* list : {&s.side(seat).deck, &s.side(seat).hand, &s.side(seat).row})
                 places += static_cast<int>(std::count(list->begin(), list->end(), c));
-        const auto* own = cs.zone == Zone::Deck ? &side.deck : cs.zone == Zone::Hand ? &side.hand
-                          : cs.zone == Zone::Row ? &side.row : nullptr;
+        const auto* own = cs.zone == Zone::Deck   ? &side.deck
+                          : cs.zone == Zone::Hand ? &side.hand
+                          : cs.zone == Zone::Row  ? &side.row
+                                                  : nullptr;
         const bool in_own = own && std::count(own->begin(), own->end(), c) == 1;
         if (own ? (!in_own || places != 1) : places != 0)
             problems.push_back(fmt::format("card {} in zone {} is listed {} times", c, int(cs.zone), places));
@@ -98,7 +100,8 @@ std::vector<std::string> conservation(const Match& m, const Tally& t) {
     }
     for (const Side& side : s.sides) heroes += side.hero_state == HeroState::Played;
     if (s.cards.size() != 64u + spawned) problems.push_back("a deck card vanished");
-    if (spawned != t.spawns - heroes) problems.push_back(fmt::format("{} spawned, {} spawns seen", spawned, t.spawns - heroes));
+    if (spawned != t.spawns - heroes)
+        problems.push_back(fmt::format("{} spawned, {} spawns seen", spawned, t.spawns - heroes));
     if (destroyed != t.destroys) problems.push_back(fmt::format("{} destroyed, {} seen", destroyed, t.destroys));
     return problems;
 }
@@ -151,7 +154,8 @@ struct RandomMatch {
                 const bool explained = std::any_of(factors.begin(), factors.end(), [&](float f) {
                     return nb->bank == std::min<int64_t>(1'000'000, std::llround(double(bank_seen) * double(f)));
                 });
-                if (!explained) failures.push_back(fmt::format("bank {} -> {} by no known factor", bank_seen, nb->bank));
+                if (!explained)
+                    failures.push_back(fmt::format("bank {} -> {} by no known factor", bank_seen, nb->bank));
                 bank_seen = nb->bank;
             }
         }
@@ -173,8 +177,10 @@ struct RandomMatch {
     void bid_phase() {
         for (Seat seat : {Seat{0}, Seat{1}}) {
             const uint32_t r = rng.below(10);
-            if (r < 7) input({Input::Kind::Bid, seat, 0, kValidBids[rng.below(kValidBids.size())]});
-            else if (r < 8) input({Input::Kind::Bid, seat, 0, 30});
+            if (r < 7)
+                input({Input::Kind::Bid, seat, 0, kValidBids[rng.below(kValidBids.size())]});
+            else if (r < 8)
+                input({Input::Kind::Bid, seat, 0, 30});
         }
         now = *m.next_deadline();
         input({Input::Kind::Advance});
@@ -213,7 +219,7 @@ struct RandomMatch {
         }
         const uint32_t r = rng.below(200);
         if (r < 6) {
-            now = *m.next_deadline(); // the mover idles
+            now = *m.next_deadline();  // the mover idles
             input({Input::Kind::Advance});
         } else if (r < 14) {
             illegal();
@@ -248,7 +254,8 @@ TEST(RandomMatchesTest, MirrorsAgreeCardsAreConservedAndEveryMatchEnds) {
             r.step();
             r.check();
         }
-        ASSERT_EQ(r.failures, std::vector<std::string>{}) << "seed " << seed << " after " << r.inputs.size() << " inputs";
+        ASSERT_EQ(r.failures, std::vector<std::string>{})
+            << "seed " << seed << " after " << r.inputs.size() << " inputs";
         ASSERT_TRUE(r.m.finished()) << "seed " << seed;
         const Outcome& o = *r.m.outcome();
         ++reasons[static_cast<size_t>(o.reason)];
@@ -300,7 +307,8 @@ TEST(RandomMatchesTest, APositionCarriesAMatchOverIntact) {
         for (CardIx c : r.m.state().side(1).hand) guess.hidden[r.m.card_id(c)] = r.m.card(c);
         for (CardIx c : r.m.state().side(1).deck) guess.hidden[r.m.card_id(c)] = r.m.card(c);
         if (r.m.state().side(1).hero_state == HeroState::InSlot)
-            guess.enemy_hero = PositionCard{r.m.card_id(*r.m.state().side(1).hero), r.m.card(*r.m.state().side(1).hero)};
+            guess.enemy_hero =
+                PositionCard{r.m.card_id(*r.m.state().side(1).hero), r.m.card(*r.m.state().side(1).hero)};
         Position seen = r.views[me].position(me, guess);
         Position truth = p;
         // The mirror knows decks as sets, and not the counts nobody was shown.
@@ -319,5 +327,5 @@ TEST(RandomMatchesTest, APositionCarriesAMatchOverIntact) {
     }
 }
 
-} // namespace
-} // namespace server::duel::testing
+}  // namespace
+}  // namespace server::duel::testing

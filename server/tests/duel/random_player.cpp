@@ -22,7 +22,7 @@ std::vector<Card> random_deck(const content::Catalogue& catalogue, Rng& rng) {
         (c.kinds.contains(CardKind::Hero) ? heroes : plain).push_back(&c);
     }
     std::vector<Card> deck;
-    const size_t hero_count = heroes.empty() ? 0 : 1 + rng.below(4) / 3; // mostly one, sometimes two
+    const size_t hero_count = heroes.empty() ? 0 : 1 + rng.below(4) / 3;  // mostly one, sometimes two
     for (size_t i = 0; i < 32; ++i) {
         const auto& pool = i < hero_count ? heroes : plain;
         Card card = *pool[rng.below(static_cast<uint32_t>(pool.size()))];
@@ -68,4 +68,4 @@ int play_out(Match& match, Rng& rng, int64_t now) {
     return count;
 }
 
-} // namespace server::duel::testing
+}  // namespace server::duel::testing

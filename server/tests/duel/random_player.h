@@ -24,4 +24,4 @@ MatchSetup random_setup(const content::Catalogue& catalogue, uint64_t seed, Rule
 // (passing a little less often than playing). Returns the number of moves.
 int play_out(Match& match, Rng& rng, int64_t now);
 
-} // namespace server::duel::testing
+}  // namespace server::duel::testing

@@ -26,9 +26,7 @@ constexpr float kBackpackDropWidth = 352;
 
 }  // namespace
 
-bool overlaps(Rect a, Rect b) {
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
+bool overlaps(Rect a, Rect b) { return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h; }
 
 std::vector<card::RenderCard> craft_list(const std::vector<common::model::Card>& catalogue) {
     std::vector<card::RenderCard> list;
@@ -98,8 +96,8 @@ DeckTitle deck_title(std::size_t cards) {
 
 float page_height(std::size_t craft_cards, std::size_t deck_cards, float screen_w) {
     const Point craft_start{kPageMargin + kCraftListLeft, kPageMargin + 2 * kSectionStep};
-    const float cards_top = craft_layout(craft_cards, craft_start, screen_w).last_row_y + kDeckTitleBelowCraft +
-                            kDeckCardsBelowTitle;
+    const float cards_top =
+        craft_layout(craft_cards, craft_start, screen_w).last_row_y + kDeckTitleBelowCraft + kDeckCardsBelowTitle;
     float bottom = cards_top + kDropHeight;
     const std::vector<Point> slots = deck_slots(deck_cards, cards_top, screen_w);
     if (!slots.empty()) {

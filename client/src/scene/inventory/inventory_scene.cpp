@@ -77,9 +77,9 @@ void InventoryScene::render() {
     app->with_inventory([&](PlayerLocalInventory* local) {
         if (local) deck_cards = local->deck.vec.size();
     });
-    const renderer::ScrollPanelResult page = renderer::gui_render_scroll_panel(
-        kMainPanel, {app::kCardsPanel, app::kItemsPanel}, {0, 0, screen.x, screen.y},
-        {0, 0, screen.x - 12, page_height(craft_cards, deck_cards, screen.x)});
+    const renderer::ScrollPanelResult page =
+        renderer::gui_render_scroll_panel(kMainPanel, {app::kCardsPanel, app::kItemsPanel}, {0, 0, screen.x, screen.y},
+                                          {0, 0, screen.x - 12, page_height(craft_cards, deck_cards, screen.x)});
     rl.begin_scissor_mode(page.view);
     ClearBackground(kFelt);
     table::render_wooden_table(rl);

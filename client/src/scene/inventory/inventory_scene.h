@@ -40,16 +40,14 @@ using app::AppState;
 using app::AppStateKind;
 
 class InventoryScene final : public app::Scene {
-public:
+  public:
     static constexpr std::string_view service_name = "client::scene::inventory::InventoryScene";
 
     explicit InventoryScene(std::shared_ptr<common::ServiceContainer> container) : container_(std::move(container)) {}
 
     void update(float /*dt*/) override {}
     void render() override;
-    bool is_applied(const AppState& state) const override {
-        return state.kind == AppStateKind::Inventory;
-    }
+    bool is_applied(const AppState& state) const override { return state.kind == AppStateKind::Inventory; }
 
     // The upgrade panel's card; the upgrade window is open while there is one.
     // with_upgrade_card holds the panel lock for the whole of `fn`: take the
@@ -108,7 +106,7 @@ public:
         return deck_area_;
     }
 
-private:
+  private:
     // What a frame's deck walk asks for, done once the inventory lock is let go.
     struct DeckIntents {
         std::optional<card::RenderCard> drag;

@@ -128,10 +128,10 @@ void InventoryScene::render_clear_deck_window(app::App& app, network::NetworkMan
     bool ok = false;
     bool no = false;
     const renderer::WindowResult shown = renderer::gui_render_window(kClearDeckWindow, [&](Rect content) {
-        const renderer::GuiRow row = render_row_centred(
-            {window_button(layer, "OK", ButtonStyle::Green), renderer::gui::Space{12},
-             window_button(layer, "NO", ButtonStyle::Red)},
-            content.x + content.w * 0.5f, content.y + kConfirmBelowTop, 64);
+        const renderer::GuiRow row =
+            render_row_centred({window_button(layer, "OK", ButtonStyle::Green), renderer::gui::Space{12},
+                                window_button(layer, "NO", ButtonStyle::Red)},
+                               content.x + content.w * 0.5f, content.y + kConfirmBelowTop, 64);
         ok = row.results[0].clicked();
         no = row.results[2].clicked();
     });

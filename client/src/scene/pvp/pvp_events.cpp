@@ -43,10 +43,7 @@ constexpr Color kAttackColor{14, 150, 34, 255};
 constexpr Color kDebuffColor{212, 21, 59, 255};
 constexpr Color kRarityColor{192, 129, 55, 255};
 
-template <typename Zone>
-bool is(const Location& where) {
-    return std::holds_alternative<Zone>(where.base());
-}
+template <typename Zone> bool is(const Location& where) { return std::holds_alternative<Zone>(where.base()); }
 
 // Seconds as whole milliseconds, within what a 64-bit count of them holds.
 std::int64_t timeout_millis(std::int64_t seconds) {
@@ -96,8 +93,7 @@ void PvpScene::apply_packet(const common::protocol::Packet& incoming, app::App& 
                 common::log::debug(kTarget, "First move: {}", p.msg.turn.pid.text);
             } else if constexpr (std::is_same_v<P, packet::GameRoundStart>) {
                 on_round_start(p.msg, rl);
-                common::log::debug(kTarget, "Round {}: {} in hand", state_.round,
-                                   state_.table.local().hand.size());
+                common::log::debug(kTarget, "Round {}: {} in hand", state_.round, state_.table.local().hand.size());
             } else if constexpr (std::is_same_v<P, packet::GameNextTurn>) {
                 state_.current_move.update(p.msg, common::now_ms());
                 if (state_.my_turn()) post(app, ServerMessageType::Info, "Your turn");

@@ -49,7 +49,7 @@ using app::AppState;
 using app::AppStateKind;
 
 class PvpScene final : public app::Scene {
-public:
+  public:
     static constexpr std::string_view service_name = "client::scene::pvp::PvpScene";
     // Packets kept for a match that is not on screen; older ones give way.
     static constexpr std::size_t kIncomingLimit = 1024;
@@ -97,7 +97,7 @@ public:
     void render_round_results(const MatchState& state, Rect area);
     void render_round_ability(const MatchState& state);
 
-private:
+  private:
     // pvp_events.cpp
     void apply_packet(const common::protocol::Packet& packet, app::App& app, renderer::RlBackend& rl);
     void on_game_found(const common::protocol::GameFoundMessage& found, app::App& app);
@@ -107,8 +107,8 @@ private:
                           renderer::RlBackend& rl);
     void on_chat(const common::protocol::ChatMessage& message, renderer::RlBackend& rl);
     void apply_mutation(const common::protocol::GameMutation& mutation, renderer::RlBackend& rl);
-    void move_card(const common::model::Id& id, const common::model::Location& to,
-                   const common::model::Card* revealed, renderer::RlBackend& rl);
+    void move_card(const common::model::Id& id, const common::model::Location& to, const common::model::Card* revealed,
+                   renderer::RlBackend& rl);
     void swap_played_cards(const common::model::Id& first, const common::model::Id& second);
     void lay_out_all();
 

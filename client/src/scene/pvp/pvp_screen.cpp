@@ -19,8 +19,8 @@
 #include "render/renderer.h"
 #include "scene/pvp/pvp_layout.h"
 #include "scene/pvp/pvp_scene.h"
-#include "util/clock.h"
 #include "table/wooden_table.h"
+#include "util/clock.h"
 
 namespace client::scene::pvp {
 
@@ -44,8 +44,8 @@ constexpr Color kDebuffValue = palette::kOrangeRed;
 
 constexpr float kColumnLeft = 3;
 constexpr float kColumnWidth = 256;
-constexpr float kColumnInner = 17;     // labels' left edge
-constexpr float kColumnCentre = 131;   // centre of the labels
+constexpr float kColumnInner = 17;    // labels' left edge
+constexpr float kColumnCentre = 131;  // centre of the labels
 constexpr float kLabelWidth = 228;
 constexpr float kLabelHeight = 80;
 constexpr float kHalfLabelWidth = 100;
@@ -182,8 +182,7 @@ void PvpScene::render_column(MatchState& s) {
         rl.render_text_auto("play-28", texts.description, false, {kColumnInner + 4, top + 0.3f * b + 4}, 220);
     }
 
-    rl.render_label("Round", fmt::format("{}/3", s.round), {kColumnInner, p + 304}, {kLabelWidth, kLabelHeight},
-                    WHITE);
+    rl.render_label("Round", fmt::format("{}/3", s.round), {kColumnInner, p + 304}, {kLabelWidth, kLabelHeight}, WHITE);
 
     rounded({kColumnInner, p + 208, kLabelWidth, kLabelHeight}, 0.075f, kLabelFrame);
     shadowed_text(rl, "play-22", "Bank", {kColumnCentre, p + 220});

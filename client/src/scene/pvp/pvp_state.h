@@ -32,9 +32,9 @@ enum class GamePhase : std::uint8_t { GameBidPhase = 0, GameInProgress = 1, Game
 
 // Whose turn it is and until when.
 struct CurrentMove {
-    std::string pid;             // the player to move
-    std::int64_t move_end = 0;   // deadline, epoch ms, as received
-    std::int64_t started_at = 0; // epoch ms, when the move arrived
+    std::string pid;              // the player to move
+    std::int64_t move_end = 0;    // deadline, epoch ms, as received
+    std::int64_t started_at = 0;  // epoch ms, when the move arrived
 
     void update(const common::protocol::GameNextTurnMessage& turn, std::int64_t now_ms);
 };
@@ -52,7 +52,7 @@ struct MatchState {
     table::Table table;
     CurrentMove current_move;
     std::vector<common::model::GameResult> round_results;  // one per round ended, in order
-    std::deque<common::protocol::ChatMessage> chat;       // newest last, at most kChatLimit
+    std::deque<common::protocol::ChatMessage> chat;        // newest last, at most kChatLimit
     std::optional<std::string> game_id;
     std::optional<common::model::PlayerPublicProfile> winner;
     std::optional<std::vector<common::model::CraftItemStack>> items;  // won
@@ -61,8 +61,8 @@ struct MatchState {
     std::int64_t bid_timeout_ms = 0;  // the bid window's countdown
     std::int64_t bid = 0;             // the local bid; 0 until placed
     std::int64_t rating_change = 0;
-    std::int64_t reward = 0;          // gold won
-    std::int64_t found_at = 0;        // epoch ms
+    std::int64_t reward = 0;    // gold won
+    std::int64_t found_at = 0;  // epoch ms
     std::uint32_t round = 0;
     std::optional<std::int64_t> round_started_at;  // epoch ms
     bool enemy_bid_placed = false;

@@ -18,8 +18,8 @@
 #include "render/renderer.h"
 #include "scene/pvp/pvp_layout.h"
 #include "scene/pvp/pvp_scene.h"
-#include "util/clock.h"
 #include "scene/pvp/pvp_windows.h"
+#include "util/clock.h"
 #include "util/fatal.h"
 
 namespace client::scene::pvp {
@@ -194,9 +194,9 @@ void PvpScene::render_profile(const common::model::PlayerPublicProfile& profile,
         renderer::gui_text_bold(layer, 30, opponent ? fmt::format("| {}%", rate) : fmt::format("{}% |", rate), kInk, 0),
     };
     if (gold) {
-        row.insert(row.end(), {renderer::gui::Space{48}, renderer::gui::Image{"coin", 32, 32, 0, 0},
-                               renderer::gui::Space{12}, renderer::gui_text(layer, 30, std::to_string(*gold), kGold, 0),
-                               renderer::gui::Space{48}});
+        row.insert(row.end(),
+                   {renderer::gui::Space{48}, renderer::gui::Image{"coin", 32, 32, 0, 0}, renderer::gui::Space{12},
+                    renderer::gui_text(layer, 30, std::to_string(*gold), kGold, 0), renderer::gui::Space{48}});
     }
     renderer::gui_render_entities(row, !opponent, false, x, y, height / 6);
 }
@@ -243,9 +243,9 @@ void PvpScene::render_chat_window() {
     std::lock_guard lock(state_mutex_);
     if (!state_.game_id) return;
     // Not shown here: the server's echo brings it into the chat.
-    container_->get<network::NetworkManager>()->send(packet::Chat{
-        common::model::Id{*state_.game_id},
-        {common::model::Id{chat_names(state_.table).local_id}, common::now_ms(), *submitted}});
+    container_->get<network::NetworkManager>()->send(
+        packet::Chat{common::model::Id{*state_.game_id},
+                     {common::model::Id{chat_names(state_.table).local_id}, common::now_ms(), *submitted}});
 }
 
 // ---- Round ability ------------------------------------------------------------------------
@@ -332,8 +332,8 @@ void PvpScene::render_final_window() {
     std::optional<AppState> chosen;
     const renderer::WindowResult shown = renderer::gui_render_window("pvp_done", [&](Rect r) {
         const std::int32_t layer = rl.gui_layer;
-        renderer::gui_render_entity(renderer::gui_text(layer, 64, outcome.title, outcome.color, r.w), false, false,
-                                    r.x, r.y, 140);
+        renderer::gui_render_entity(renderer::gui_text(layer, 64, outcome.title, outcome.color, r.w), false, false, r.x,
+                                    r.y, 140);
 
         std::vector<GuiEntity> rewards;
         float width = 0;
@@ -364,8 +364,8 @@ void PvpScene::render_final_window() {
 
         render_round_results(state_, {r.x, r.y + 278, r.w, r.h});
 
-        const std::vector<GuiEntity> buttons = final_buttons(
-            layer, rl.trans("retry"), rl.trans("main_menu.inventory.title"), rl.trans("main_menu.title"));
+        const std::vector<GuiEntity> buttons =
+            final_buttons(layer, rl.trans("retry"), rl.trans("main_menu.inventory.title"), rl.trans("main_menu.title"));
         const float buttons_w = row_width(buttons, kFinalButtonLine);
         const renderer::GuiRow row = renderer::gui_render_entities(buttons, false, false, r.x + r.w / 2 - buttons_w / 2,
                                                                    r.y + kFinalButtonsTop, kFinalButtonLine);

@@ -26,10 +26,10 @@ struct TurnInput {
     bool left_down = false;
     bool left_released = false;
     bool space_pressed = false;
-    bool double_click = false;  // this frame's press came soon after the previous one
-    bool gui_hover = false;     // a GUI element is under the mouse
-    std::int32_t gui_layer = 0; // open modal windows
-    bool resized = false;       // the window's size changed
+    bool double_click = false;   // this frame's press came soon after the previous one
+    bool gui_hover = false;      // a GUI element is under the mouse
+    std::int32_t gui_layer = 0;  // open modal windows
+    bool resized = false;        // the window's size changed
 
     // From raylib and the renderer, on the render thread.
     static TurnInput read(const renderer::RlBackend& rl);

@@ -30,10 +30,9 @@ namespace common::protocol::compact {
 
 namespace detail {
 template <class T, template <class...> class Tmpl> struct is_spec : std::false_type {};
-template <template <class...> class Tmpl, class... A>
-struct is_spec<Tmpl<A...>, Tmpl> : std::true_type {};
-template <class T, template <class...> class Tmpl>
-inline constexpr bool is_spec_v = is_spec<std::remove_cv_t<T>, Tmpl>::value;
+template <template <class...> class Tmpl, class... A> struct is_spec<Tmpl<A...>, Tmpl> : std::true_type {};
+template <class T, template <class...> class Tmpl> inline constexpr bool is_spec_v =
+    is_spec<std::remove_cv_t<T>, Tmpl>::value;
 
 // Declared counts never reserve more than this many bytes up front; the rest
 // grows as elements actually arrive.
@@ -48,7 +47,7 @@ inline bool is_short_ascii(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) any |= p[i];
     return any < 0x80;
 }
-} // namespace detail
+}  // namespace detail
 
 template <class T> struct Unsupported : std::false_type {};
 
@@ -70,8 +69,7 @@ template <class S, class T> void put(S& s, const T& v) {
         s.put_u8(v ? 1 : 0);
     } else if constexpr (std::is_same_v<T, uint8_t>) {
         s.put_u8(v);
-    } else if constexpr (std::is_same_v<T, uint16_t> || std::is_same_v<T, uint32_t> ||
-                         std::is_same_v<T, uint64_t>) {
+    } else if constexpr (std::is_same_v<T, uint16_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t>) {
         s.put_varint(v);
     } else if constexpr (std::is_same_v<T, int16_t>) {
         auto u = static_cast<uint16_t>((static_cast<uint16_t>(v) << 1) ^ static_cast<uint16_t>(v >> 15));
@@ -153,13 +151,12 @@ inline size_t get_len(Reader& r) {
 }
 
 template <class T> size_t sane_reserve(const Reader& r, size_t declared) {
-    size_t by_input = r.remaining(); // every element takes at least one byte
+    size_t by_input = r.remaining();  // every element takes at least one byte
     size_t by_budget = detail::kReserveLimitBytes / sizeof(T);
     return std::min({declared, by_input, by_budget > 0 ? by_budget : size_t{1}});
 }
 
-template <class TU, size_t... I>
-void get_alternative(Reader& r, TU& v, size_t tag, std::index_sequence<I...>) {
+template <class TU, size_t... I> void get_alternative(Reader& r, TU& v, size_t tag, std::index_sequence<I...>) {
     auto one = [&]<size_t K>(std::integral_constant<size_t, K>) {
         if (tag == K) get(r, v.base().template emplace<K>());
     };
@@ -176,8 +173,7 @@ template <class T> void get(Reader& r, T& v) {
         v = b == 1;
     } else if constexpr (std::is_same_v<T, uint8_t>) {
         v = r.get_u8();
-    } else if constexpr (std::is_same_v<T, uint16_t> || std::is_same_v<T, uint32_t> ||
-                         std::is_same_v<T, uint64_t>) {
+    } else if constexpr (std::is_same_v<T, uint16_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t>) {
         v = static_cast<T>(r.get_varint(d::bits_of<T>()));
     } else if constexpr (std::is_same_v<T, int16_t>) {
         auto u = static_cast<uint16_t>(r.get_varint(16));
@@ -290,7 +286,7 @@ template <class T> DecodeResult<T> decode(std::span<const uint8_t> bytes) {
     return out;
 }
 
-} // namespace common::protocol::compact
+}  // namespace common::protocol::compact
 
 // Compiled once, in codec_instances.cpp: the packet and the records sent whole
 // (the bundle, an inventory, a market page), which every file that encodes or
@@ -298,18 +294,18 @@ template <class T> DecodeResult<T> decode(std::span<const uint8_t> bytes) {
 namespace common::protocol {
 struct Packet;
 struct MarketLot;
-} // namespace common::protocol
+}  // namespace common::protocol
 namespace common::model {
 struct AssetsFile;
 struct PlayerInventory;
-} // namespace common::model
+}  // namespace common::model
 
-#define BW_COMPACT_INSTANCES(PREFIX, T)                                                            \
-    PREFIX template void put(SizeCounter&, const T&);                                              \
-    PREFIX template void put(Writer&, const T&);                                                   \
-    PREFIX template void get(Reader&, T&);                                                         \
-    PREFIX template size_t encoded_size(const T&);                                                 \
-    PREFIX template std::vector<uint8_t> encode(const T&);                                         \
+#define BW_COMPACT_INSTANCES(PREFIX, T)                                                                                \
+    PREFIX template void put(SizeCounter&, const T&);                                                                  \
+    PREFIX template void put(Writer&, const T&);                                                                       \
+    PREFIX template void get(Reader&, T&);                                                                             \
+    PREFIX template size_t encoded_size(const T&);                                                                     \
+    PREFIX template std::vector<uint8_t> encode(const T&);                                                             \
     PREFIX template DecodeResult<T> decode<T>(std::span<const uint8_t>);
 
 namespace common::protocol::compact {
@@ -317,4 +313,4 @@ BW_COMPACT_INSTANCES(extern, Packet)
 BW_COMPACT_INSTANCES(extern, model::AssetsFile)
 BW_COMPACT_INSTANCES(extern, model::PlayerInventory)
 BW_COMPACT_INSTANCES(extern, std::vector<MarketLot>)
-} // namespace common::protocol::compact
+}  // namespace common::protocol::compact

@@ -9,4 +9,4 @@ BW_COMPACT_INSTANCES(, Packet)
 BW_COMPACT_INSTANCES(, model::AssetsFile)
 BW_COMPACT_INSTANCES(, model::PlayerInventory)
 BW_COMPACT_INSTANCES(, std::vector<MarketLot>)
-} // namespace common::protocol::compact
+}  // namespace common::protocol::compact

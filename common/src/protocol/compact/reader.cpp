@@ -11,9 +11,7 @@ uint64_t Reader::get_wide_varint(uint32_t bits) {
     case 252: width = 32; break;
     case 253: width = 64; break;
     case 254: width = 128; break;
-    default:
-        fail(DecodeError::with_value(DecodeErrorKind::InvalidMarker, b));
-        return 0;
+    default: fail(DecodeError::with_value(DecodeErrorKind::InvalidMarker, b)); return 0;
     }
     if (width > bits) {
         fail(DecodeError::integer_type(bits, width));
@@ -26,4 +24,4 @@ uint64_t Reader::get_wide_varint(uint32_t bits) {
     return v;
 }
 
-} // namespace common::protocol::compact
+}  // namespace common::protocol::compact

@@ -14,8 +14,7 @@ namespace common::protocol::compact {
 
 class Reader {
   public:
-    explicit Reader(std::span<const uint8_t> bytes)
-        : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    explicit Reader(std::span<const uint8_t> bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
     bool ok() const { return !error_; }
     const std::optional<DecodeError>& error() const { return error_; }
@@ -26,9 +25,7 @@ class Reader {
         if (!error_) error_ = e;
         p_ = end_;
     }
-    void fail_end(uint64_t needed) {
-        fail(DecodeError::end(needed));
-    }
+    void fail_end(uint64_t needed) { fail(DecodeError::end(needed)); }
 
     uint8_t get_u8() {
         if (!ok()) return 0;
@@ -68,4 +65,4 @@ class Reader {
     std::optional<DecodeError> error_;
 };
 
-} // namespace common::protocol::compact
+}  // namespace common::protocol::compact

@@ -41,9 +41,9 @@ class Writer {
 
     void put_u8(uint8_t b) { out_.push_back(b); }
     void put_raw(const void* data, size_t n) {
-        if (n == 0) return; // `data` may be null then
+        if (n == 0) return;  // `data` may be null then
         const auto* p = static_cast<const uint8_t*>(data);
-        out_.insert(out_.end(), p, p + n); // one copy, no zero fill first
+        out_.insert(out_.end(), p, p + n);  // one copy, no zero fill first
     }
     void put_varint(uint64_t v) {
         if (v <= kSingleByteMax) {
@@ -75,4 +75,4 @@ class Writer {
     std::vector<uint8_t>& out_;
 };
 
-} // namespace common::protocol::compact
+}  // namespace common::protocol::compact
