@@ -163,7 +163,7 @@ void drop_faces() {
 
 void compose_all(std::vector<RenderCard>& cards) {
     for (RenderCard& card : cards) {
-        for (const Rarity rarity : ALL_RARITIES) {
+        for (const Rarity rarity : kAllRarities) {
             card.card.rarity = rarity;
             create_card_texture(rl(), card);
         }
@@ -205,7 +205,7 @@ std::vector<RenderCard> wall_of_50() {
     const std::vector<RenderCard>& cards = catalogue();
     for (std::size_t i = 0; i < 50; ++i) {
         RenderCard card = cards[(i * 13) % cards.size()];
-        card.card.rarity = ALL_RARITIES[i % 4];
+        card.card.rarity = kAllRarities[i % 4];
         card.scale = 0.5625f;
         wall.push_back(std::move(card));
     }
@@ -240,7 +240,7 @@ std::vector<RenderCard> table_of_60() {
     const std::vector<RenderCard>& cards = catalogue();
     for (int i = 0; i < 60; ++i) {
         RenderCard card = cards[static_cast<std::size_t>(i * 7) % cards.size()];
-        card.card.rarity = ALL_RARITIES[i % 4];
+        card.card.rarity = kAllRarities[i % 4];
         card.scale = 0.4f;
         card.position = {80.0f + static_cast<float>(i % 15) * 100.0f, 120.0f + static_cast<float>(i / 15) * 190.0f};
         card.rotation = static_cast<float>((i * 37) % 11) - 5.0f;

@@ -123,7 +123,7 @@ common::model::PlayerInventory bench_inventory(const std::vector<Card>& catalogu
     for (std::size_t i = 0; i < 16; ++i) inventory.deck.cards[{listed[i]->ty, common::model::Rarity::Normal}] = 2;
     for (std::size_t i = 0; i < 60; ++i) {
         const Card& card = *listed[(i * 7) % listed.size()];
-        const auto rarity = common::model::ALL_RARITIES[i % 4];
+        const auto rarity = common::model::kAllRarities[i % 4];
         inventory.cards.cards[{card.ty, rarity}] = 1 + i % 4;
     }
     for (std::size_t i = 0; i < 20; ++i) inventory.items.add({items[i], 1 + i});
@@ -141,7 +141,7 @@ std::vector<common::protocol::MarketLot> bench_lots(const std::vector<Card>& cat
             lot.q = 1 + i % 9;
         } else {
             lot.entry = common::model::market_entry::Card{catalogue[1 + i % (catalogue.size() - 1)].ty,
-                                                          common::model::ALL_RARITIES[i % 4]};
+                                                          common::model::kAllRarities[i % 4]};
             lot.q = 1;
         }
         lot.price = 50 + static_cast<std::int64_t>(i) * 37;
