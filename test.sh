@@ -58,7 +58,9 @@ fi
 # that lost a race with the X server (a refused connection, a click before the window mapped)
 # one more try.
 echo "== window and end-to-end tests =="
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+# Mesa's software renderer draws each frame on one core (LP_NUM_THREADS=1): the client keeps
+# its frame rate on a quiet machine and leaves the other core to the sanitizer build.
+LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure --timeout 600 -L window --repeat until-pass:2
 
 echo "== sanitizer build: unit tests =="
