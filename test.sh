@@ -30,10 +30,17 @@ mapfile -t unit_programs < <(ctest --test-dir build -N -V -L unit | sed -n 's|^.
 build_asan() { cmake --build build-asan -j"$JOBS" --target "${unit_programs[@]}"; }
 # Nothing runs the benchmarks here, but they must keep compiling.
 build_benchmarks() { cmake --build build -j"$JOBS" --target benchmarks; }
+# The fuzz target, built by clang (libFuzzer) where clang is installed.
+build_fuzz() {
+  command -v clang++ >/dev/null || return 0
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBRASSWICK_FUZZ=ON -DBRASSWICK_TESTS=OFF -DBRASSWICK_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j"$JOBS" --target fuzz_frames
+}
 
 # It needs more than twice the release build's disk. With room for both, it builds at the
-# lowest priority while the window tests run (they mostly wait on the client's frames and
-# the server); on a small disk (a CI machine's can be) the release build goes once its
+# lowest priority while the window tests run (they leave it about one core, see below);
+# on a small disk (a CI machine's can be) the release build goes once its
 # tests have passed, and the sanitizer build comes after.
 free_mb() { df -Pm . | awk 'NR == 2 { print $4 }'; }
 has_room_for() { [ "$(free_mb)" -ge $((3 * $(du -sm "$1" | cut -f1))) ]; }
@@ -44,12 +51,13 @@ make_room() {  # make_room DIR: removes DIR unless three times its size is free
   fi
 }
 asan_build=""
+built_alongside=false
 stop_asan_build() { [ -z "$asan_build" ] || kill -- "-$asan_build" 2>/dev/null || true; }
 trap stop_asan_build EXIT
 if has_room_for build; then
-  echo "== sanitizer build and benchmarks: started alongside the window tests (build-asan/build.log) =="
+  echo "== sanitizer, benchmark and fuzz builds: started alongside the window tests (build-asan/build.log) =="
   set -m  # its own process group, so that a failure stops the whole build
-  (renice -n 19 -p "$BASHPID" >/dev/null; build_asan && build_benchmarks) >build-asan/build.log 2>&1 &
+  (renice -n 19 -p "$BASHPID" >/dev/null; build_asan && build_benchmarks && build_fuzz) >build-asan/build.log 2>&1 &
   asan_build=$!
   set +m
 fi
@@ -66,8 +74,9 @@ LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
 echo "== sanitizer build: unit tests =="
 if [ -n "$asan_build" ]; then
   renice -n 0 -g "$asan_build" >/dev/null 2>&1 || true  # full speed now, where allowed
-  wait "$asan_build" || { tail -50 build-asan/build.log; echo "the sanitizer or benchmark build failed" >&2; exit 1; }
+  wait "$asan_build" || { tail -50 build-asan/build.log; echo "the sanitizer, benchmark or fuzz build failed" >&2; exit 1; }
   asan_build=""
+  built_alongside=true
   tail -1 build-asan/build.log
 else
   build_benchmarks
@@ -78,11 +87,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$JOBS" -L unit --timeout 600
 
 if command -v clang++ >/dev/null; then
-  make_room build-asan
   echo "== fuzz: short run =="
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBRASSWICK_FUZZ=ON -DBRASSWICK_TESTS=OFF -DBRASSWICK_BENCH=OFF >/dev/null
-  cmake --build build-fuzz -j"$JOBS" --target fuzz_frames
+  $built_alongside || { make_room build-asan; build_fuzz; }
   mkdir -p build-fuzz/corpus
   build-fuzz/fuzz/fuzz_frames -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=1024 \
     -max_len=65536 build-fuzz/corpus fuzz/seeds 2>build-fuzz/fuzz.log \
