@@ -243,7 +243,7 @@ void MatchService::start_match(const Seeker& a, const Seeker& b) {
         player.gold = profile->gold;
         player.deck = s.mode == SearchMode::BattleDeck ? *battle_deck(players_.inventory(s.pid).deck, catalogue_)
                                                        : random_deck(catalogue_, common::model::Rarity::Normal, rng_);
-        seats[i] = {s.pid, profile->rating, links[i]};
+        seats[i] = {s.pid, profile->rating, links[i], std::nullopt, nullptr};  // a human: no bot
     }
     if (!ready[0] || !ready[1]) {
         // Whoever is still fine waits on, their time in the queue kept.
