@@ -319,7 +319,7 @@ TEST_F(PvpSceneTest, RoundAbilityWindowEndsTenSecondsIntoTheRound) {
     start_match(1);
     const std::int64_t now = common::now_ms();
     for (const auto& [started, shown] : {std::pair{now - 9'000, true}, std::pair{now - 10'001, false}}) {
-        pvp_->with_state([&](MatchState& s) {
+        pvp_->with_state([&, started = started](MatchState& s) {
             s.round_started_at = started;
             s.show_round_ability = true;
         });

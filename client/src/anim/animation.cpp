@@ -104,7 +104,7 @@ BubbleAnimation BubbleAnimation::from_steps(std::initializer_list<std::pair<floa
     return bubble;
 }
 
-bool motion::Sequence::operator==(const Sequence&) const = default;
+bool motion::Sequence::operator==(const Sequence& other) const { return members == other.members; }
 
 // ---- Animation ---------------------------------------------------------------------------
 

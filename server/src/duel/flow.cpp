@@ -52,7 +52,7 @@ void Engine::close_bids() {
         if (side.gold) stake = std::min(stake, *side.gold);
     s.stake = stake;
     s.bank = sat_mul(stake, 2);
-    out.events.emplace_back(std::in_place_type<event::BankFormed>, s.stake, s.bank);
+    out.events.emplace_back(event::BankFormed{s.stake, s.bank});
 
     // The higher bidder chooses to move second.
     const Seat first = b0 != b1 ? (b0 < b1 ? Seat{0} : Seat{1}) : static_cast<Seat>(s.rng.below(2));
@@ -298,7 +298,7 @@ void Engine::finish(std::optional<Seat> winner, EndReason reason) {
         send(seat, packet::GameFinished{{profile, o.result, {}, 0, o.gold[seat]}});
     }
     outcome = o;
-    out.events.emplace_back(std::in_place_type<event::Finished>, std::move(o));
+    out.events.emplace_back(event::Finished{std::move(o)});
 }
 
 std::optional<std::pair<int64_t, Seat>> Engine::away_limit() const {
