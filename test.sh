@@ -21,8 +21,12 @@ cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS" --timeout 600 -LE window
 # The sanitizer build: only the programs the unit tests run (and what they start), as the
-# release build's tests name them: no window programs, no end-to-end scenarios.
-cmake -S . -B build-asan "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DBRASSWICK_SANITIZE=ON \
+# release build's tests name them: no window programs, no end-to-end scenarios. Clang builds
+# it where installed: it compiles sanitized code in half gcc's time, and the code is kept
+# building with a second compiler.
+SANITIZER_COMPILERS=()
+command -v clang++ >/dev/null && SANITIZER_COMPILERS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+cmake -S . -B build-asan "${GEN[@]}" "${SANITIZER_COMPILERS[@]}" -DCMAKE_BUILD_TYPE=Debug -DBRASSWICK_SANITIZE=ON \
   -DBRASSWICK_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=$LINES_ONLY" "-DCMAKE_C_FLAGS_DEBUG=$LINES_ONLY" >/dev/null
 mapfile -t unit_programs < <(ctest --test-dir build -N -V -L unit | sed -n 's|^.*Test command: \([^ ]*\).*$|\1|p' |
   xargs -n1 basename | sort -u)
