@@ -15,7 +15,7 @@ PACKAGES=(
   libsqlite3-dev libsodium-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri xdotool imagemagick
+  xvfb xauth libgl1-mesa-dri xdotool imagemagick libxdamage-dev
 )
 
 missing=()

@@ -3,7 +3,6 @@
 // Before Xlib, whose Status macro would break the frame reader's enum.
 #include "server_process.h"
 #include "test_client.h"
-#include "x_input.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -237,6 +236,7 @@ Client::Found Client::wait_for_state(const std::string& state, std::chrono::mill
         const std::string ids = run_output(command);
         if (!ids.empty()) {
             window_ = std::stoul(ids);
+            frames_ = std::make_unique<FrameWatch>(window_);
             return ::testing::AssertionSuccess();
         }
         std::this_thread::sleep_for(100ms);
@@ -254,43 +254,54 @@ void Client::xdotool(const std::string& commands) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("xdotool failed: " + command);
 }
 
-// A frame of the unoptimised client under a software renderer can take half a
-// second, and buttons and keys are sampled once per frame: every press is held
-// for a second, and the pointer rests a moment after each release so that the
-// frame which sees the release still sees the pointer where it was.
-void Client::click(int x, int y) {
-    xdotool(
-        test_support::click_at(static_cast<float>(x), static_cast<float>(y), {.before = 0.2, .held = 1, .after = 0.8}));
+void Client::wait_frames(int frames, std::chrono::milliseconds timeout) {
+    if (frames_ && running()) frames_->wait(frames, timeout);
 }
 
-void Client::move(int x, int y) {
-    xdotool("mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2");
+// Keys and buttons are sampled once a frame, at its start: a press is seen once
+// the window has shown two frames begun after it. One more makes up for a swap
+// that the X server reports together with the next one.
+constexpr int kFramesToSee = 3;
+
+void Client::step(const std::string& commands) {
+    xdotool(commands);
+    wait_frames(kFramesToSee);
 }
+
+// The pointer rests before a press (the frame that sees the press sees it
+// there) and after the release (the frame that sees the release too).
+void Client::click(int x, int y) {
+    move(x, y);
+    step("mousedown 1");
+    step("mouseup 1");
+}
+
+void Client::move(int x, int y) { step("mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y)); }
 
 void Client::drag(int x0, int y0, int x1, int y1) {
-    std::string steps =
-        "mousemove --window {w} " + std::to_string(x0) + " " + std::to_string(y0) + " sleep 0.2 mousedown 1 sleep 1";
-    for (int i = 1; i <= 4; ++i) {
-        steps += " mousemove --window {w} " + std::to_string(x0 + (x1 - x0) * i / 4) + " " +
-                 std::to_string(y0 + (y1 - y0) * i / 4) + " sleep 0.3";
-    }
-    xdotool(steps + " sleep 1 mouseup 1 sleep 1");
+    move(x0, y0);
+    step("mousedown 1");
+    for (int i = 1; i <= 4; ++i) move(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+    step("mouseup 1");
 }
 
-void Client::key(const std::string& name) { xdotool(test_support::key_press(name, {.held = 1, .after = 0.5})); }
+void Client::key(const std::string& name) {
+    step("keydown " + name);
+    step("keyup " + name);
+}
 
 void Client::wheel(int x, int y, int notches) {
     // Buttons 4 and 5 are the wheel's turns up and down under X.
     const std::string button = notches < 0 ? "4" : "5";
-    xdotool("mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click --repeat " +
-            std::to_string(std::abs(notches)) + " --delay 20 " + button + " sleep 0.5");
+    move(x, y);
+    step("click --repeat " + std::to_string(std::abs(notches)) + " --delay 20 " + button);
 }
 
 void Client::type(const std::string& text) {
     if (text.find('\'') != std::string::npos) throw std::invalid_argument("quote in typed text");
-    // `type` takes every later word as text, so nothing may follow it.
-    xdotool("type --delay 80 '" + text + "'");
-    std::this_thread::sleep_for(500ms);
+    // `type` takes every later word as text, so nothing may follow it. Typed
+    // characters queue up in the program, whatever its frame rate.
+    step("type --delay 20 '" + text + "'");
 }
 
 Picture Client::grab() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "files.h"
+#include "frame_watch.h"
 #include "picture.h"
 #include "process.h"
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -95,7 +97,8 @@ class Client {
     ::testing::AssertionResult find_window(std::chrono::milliseconds timeout = 30s);
     unsigned long window() const { return window_; }
 
-    // Input through xdotool, held long enough for a slow frame to see it.
+    // Input through xdotool, each step held until the window has shown a few
+    // frames drawn after it, so that a frame has seen it however slow frames are.
     void click(int x, int y);
     void move(int x, int y);
     void drag(int x0, int y0, int x1, int y1);
@@ -118,12 +121,18 @@ class Client {
     // Saves a picture of the window as `file`; false when `import` fails.
     bool save_picture(const fs::path& file);
 
+    // Waits until the window has shown `frames` new frames (or `timeout` passed).
+    void wait_frames(int frames, std::chrono::milliseconds timeout = 10s);
+
   private:
     void xdotool(const std::string& commands);
+    // Runs xdotool `commands`, then waits for the frames a held press needs.
+    void step(const std::string& commands);
 
     fs::path root_;
     Process process_;
     unsigned long window_ = 0;
+    std::unique_ptr<FrameWatch> frames_;
 };
 
 // A scenario's scratch directory, kept (and named in the output) when it fails.
