@@ -258,30 +258,30 @@ void Client::wait_frames(int frames, std::chrono::milliseconds timeout) {
     if (frames_ && running()) frames_->wait(frames, timeout);
 }
 
-// Keys and buttons are sampled once a frame, at its start: a press is seen once
-// the window has shown two frames begun after it. One more makes up for a swap
-// that the X server reports together with the next one.
-constexpr int kFramesToSee = 3;
-
-void Client::step(const std::string& commands) {
+void Client::step(const std::string& commands, int frames) {
     xdotool(commands);
-    wait_frames(kFramesToSee);
+    wait_frames(frames);
 }
 
-// The pointer rests before a press (the frame that sees the press sees it
-// there) and after the release (the frame that sees the release too).
+std::string Client::pointer_to(int x, int y) {
+    return "mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y);
+}
+
+// The frame that sees the press sees the pointer there too, and the pointer
+// stays until a frame has seen the release.
 void Client::click(int x, int y) {
-    move(x, y);
-    step("mousedown 1");
+    step(pointer_to(x, y) + " mousedown 1");
     step("mouseup 1");
 }
 
-void Client::move(int x, int y) { step("mousemove --window {w} " + std::to_string(x) + " " + std::to_string(y)); }
+void Client::move(int x, int y) { step(pointer_to(x, y)); }
 
+// A card picked up follows the pointer, and is let go where a frame last saw it.
 void Client::drag(int x0, int y0, int x1, int y1) {
     move(x0, y0);
     step("mousedown 1");
-    for (int i = 1; i <= 4; ++i) move(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+    for (int i = 1; i < 4; ++i) step(pointer_to(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4), 1);
+    move(x1, y1);
     step("mouseup 1");
 }
 
@@ -364,8 +364,14 @@ void Client::screenshot(const std::string& scenario, const std::string& step) {
 
 bool Client::save_picture(const fs::path& file) {
     fs::create_directories(file.parent_path());
-    const std::string command = "import -window " + std::to_string(window_) + " '" + file.string() + "'";
-    return std::system(command.c_str()) == 0;
+    const Picture picture = grab();
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(picture.pixels.size() * 4);
+    for (const std::uint32_t rgb : picture.pixels) {
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                 static_cast<std::uint8_t>(rgb), 0xff});
+    }
+    return test_support::write_png(file, picture.width, picture.height, rgba.data());
 }
 
 // ---- Scenario -----------------------------------------------------------------

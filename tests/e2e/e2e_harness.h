@@ -1,8 +1,9 @@
 // The client and the local server as real processes on the test's X display:
 // each scenario gets a scratch directory with the server's data, a private copy
 // of the client program (so the bundle cache next to it is the scenario's own)
-// and the client's working directory. xdotool drives the window, `import`
-// keeps pictures of each step and Xlib reads pixels back for the checks.
+// and the client's working directory. xdotool drives the window, held until
+// the window has shown the frames that see it (the X DAMAGE extension counts
+// them), and Xlib reads pixels back for the checks and the pictures of each step.
 #pragma once
 
 #include "files.h"
@@ -68,6 +69,11 @@ using test_support::Rect;
 // One brasswick run: a copy of the program in <root>/bin, working directory <root>/client.
 class Client {
   public:
+    // Keys, buttons and the pointer are read once a frame, at its start: an
+    // input step has been seen once the window has shown two frames drawn after
+    // it (the first may have begun before it).
+    static constexpr int kFramesToSee = 2;
+
     Client(fs::path root, std::vector<std::string> options);
 
     fs::path bin_dir() const { return root_ / "bin"; }
@@ -118,7 +124,7 @@ class Client {
     Picture settled(std::optional<Rect> area = std::nullopt, std::chrono::milliseconds timeout = 8s);
     // Saves a picture of the window as <screenshots>/<scenario>-<step>.png.
     void screenshot(const std::string& scenario, const std::string& step);
-    // Saves a picture of the window as `file`; false when `import` fails.
+    // Saves a picture of the window as the PNG `file`; whether it did.
     bool save_picture(const fs::path& file);
 
     // Waits until the window has shown `frames` new frames (or `timeout` passed).
@@ -126,8 +132,10 @@ class Client {
 
   private:
     void xdotool(const std::string& commands);
-    // Runs xdotool `commands`, then waits for the frames a held press needs.
-    void step(const std::string& commands);
+    // Runs xdotool `commands`, then waits until the window has shown `frames` new frames.
+    void step(const std::string& commands, int frames = kFramesToSee);
+    // xdotool's command moving the pointer to window pixel (x, y).
+    static std::string pointer_to(int x, int y);
 
     fs::path root_;
     Process process_;

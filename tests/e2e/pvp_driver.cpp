@@ -97,7 +97,8 @@ bool Driver::play_from_hand(int hand_size) {
         const auto [x, y] = fan_slot(hand_size / 2, hand_size);
         client_.drag(x, y, kDropX, kDropY);
         client_.move(kScreenW - 40, 40);  // off the fan, so that no card stays raised
-        if (client_.wait_for(R"(DEBUG client::scene::pvp\] Playing a card\n)", 2s, mark)) return true;
+        // The frame that saw the release played the card, and the drag waited for it.
+        if (client_.wait_for(R"(DEBUG client::scene::pvp\] Playing a card\n)", 500ms, mark)) return true;
         if (client_.wait_for(kMatchRecord, 0ms, at_)) return false;  // the move ran out meanwhile
     }
     return false;

@@ -18,7 +18,7 @@ class E2eRejoin : public Scenario {};
 const std::vector<std::string> kLongMoveOptions{"--bot-delay-ms", "0", "--move-seconds", "90", "--bid-seconds", "20"};
 
 // The round ability window opens with every round dealt, the replayed one
-// too, and closes ten seconds later; the "Your turn" notice is gone by then.
+// too, and closes ten seconds later or when the player plays a card.
 constexpr auto kRoundAbilityShown = 10500ms;
 
 // The information column's scores, bank and round: the numbers the rows and
@@ -51,12 +51,14 @@ TEST_F(E2eRejoin, AClientKilledMidMatchIsBackAtTheSameTableAndFinishesIt) {
     const std::vector<std::string> credentials{"pid=rejoiner", "key=rejoiner-key"};
     Client* client = &start_signed_in("rejoiner", "rejoiner-key", "Rejoiner");
     {
+        const std::size_t match_start = client->log().size();
         pvp::Driver driver(*client, "rejoiner");
         ASSERT_TRUE(driver.search_bot("Normal", 250)) << client->diagnostics();
         ASSERT_TRUE(driver.bid_lowest()) << client->diagnostics();
         ASSERT_TRUE(driver.play_cards_then_stop(2)) << client->diagnostics();
+        // The cards played closed the round ability window; the notices go by themselves.
+        ASSERT_TRUE(client->wait_notices_gone(match_start));
     }
-    std::this_thread::sleep_for(kRoundAbilityShown);
     const Picture before = settled(*client);
     shot(*client, "1-before-kill");
 
