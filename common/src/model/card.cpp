@@ -41,6 +41,9 @@ template <class V> std::string_view alternative_name(const V& v) {
 
 }  // namespace
 
+BW_VARIANT_MEMBERS(CardEffect)
+BW_VARIANT_MEMBERS(RoundAbility)
+
 std::string_view round_ability_base_key(const RoundAbility& a) { return alternative_name(a); }
 std::string_view card_effect_name(const CardEffect& e) { return alternative_name(e); }
 

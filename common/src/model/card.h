@@ -147,15 +147,16 @@ struct MultiplyBank {
 };
 }  // namespace effect
 
-BW_VARIANT(CardEffect, effect::ReturnEnemyPlayedToDeck, effect::ReturnEnemyHandToDeck, effect::ExchangeEnemyPlayed,
-           effect::StealFromHand, effect::StealFromDeck, effect::BuffAllOfType, effect::BuffSameKindAttack,
-           effect::BuffSameKindDebuff, effect::BuffRandomAttack, effect::BuffRandomDebuff,
-           effect::AttackFromTotalDebuff, effect::DebuffFromTotalAttack, effect::DrawCards, effect::StealPlayFromHand,
-           effect::StealPlayFromDeck, effect::Summon, effect::ChanceSummon, effect::ChanceBuffKindAttack,
-           effect::ChanceBuffKindDebuff, effect::AttackPerKindOnTable, effect::DebuffPerKindOnTable,
-           effect::AttackPerKindOnEnemySide, effect::DebuffPerKindOnEnemySide, effect::AttackPerEnemyCard,
-           effect::DebuffPerEnemyCard, effect::ChanceSelfAttack, effect::ChanceSelfDebuff, effect::ChanceChangeRarity,
-           effect::MultiplyBank);
+BW_VARIANT_OUT_OF_LINE(CardEffect, effect::ReturnEnemyPlayedToDeck, effect::ReturnEnemyHandToDeck,
+                       effect::ExchangeEnemyPlayed, effect::StealFromHand, effect::StealFromDeck, effect::BuffAllOfType,
+                       effect::BuffSameKindAttack, effect::BuffSameKindDebuff, effect::BuffRandomAttack,
+                       effect::BuffRandomDebuff, effect::AttackFromTotalDebuff, effect::DebuffFromTotalAttack,
+                       effect::DrawCards, effect::StealPlayFromHand, effect::StealPlayFromDeck, effect::Summon,
+                       effect::ChanceSummon, effect::ChanceBuffKindAttack, effect::ChanceBuffKindDebuff,
+                       effect::AttackPerKindOnTable, effect::DebuffPerKindOnTable, effect::AttackPerKindOnEnemySide,
+                       effect::DebuffPerKindOnEnemySide, effect::AttackPerEnemyCard, effect::DebuffPerEnemyCard,
+                       effect::ChanceSelfAttack, effect::ChanceSelfDebuff, effect::ChanceChangeRarity,
+                       effect::MultiplyBank);
 
 namespace ability {
 struct BuffAttackRandomCard {
@@ -226,10 +227,11 @@ struct SummonCardIfScoreReached {
 };
 }  // namespace ability
 
-BW_VARIANT(RoundAbility, ability::BuffAttackRandomCard, ability::BuffDebuffRandomCard, ability::BuffAttackKind,
-           ability::BuffDebuffKind, ability::MultiplyBank, ability::DrawCardsToHands, ability::ReduceHands,
-           ability::ReduceDecks, ability::BuffAttackTier, ability::BuffDebuffTier, ability::SetAttackKind,
-           ability::SetDebuffKind, ability::DrawCardsIfScoreReached, ability::SummonCardIfScoreReached);
+BW_VARIANT_OUT_OF_LINE(RoundAbility, ability::BuffAttackRandomCard, ability::BuffDebuffRandomCard,
+                       ability::BuffAttackKind, ability::BuffDebuffKind, ability::MultiplyBank,
+                       ability::DrawCardsToHands, ability::ReduceHands, ability::ReduceDecks, ability::BuffAttackTier,
+                       ability::BuffDebuffTier, ability::SetAttackKind, ability::SetDebuffKind,
+                       ability::DrawCardsIfScoreReached, ability::SummonCardIfScoreReached);
 
 // The variant's name, the base of its "round_ability.<name>.title/.desc" keys.
 std::string_view round_ability_base_key(const RoundAbility& a);

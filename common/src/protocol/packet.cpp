@@ -4,6 +4,8 @@
 
 namespace common::protocol {
 
+BW_VARIANT_MEMBERS(Packet)
+
 Direction direction(const Packet& p) {
     return std::visit([](const auto& alt) { return std::decay_t<decltype(alt)>::direction; }, p.base());
 }

@@ -390,24 +390,23 @@ struct Chat {
 #undef BW_PACKET_1
 }  // namespace packet
 
-BW_VARIANT(Packet, packet::AdminGenCards, packet::AdminGenGold, packet::Ping, packet::Pong, packet::RequestOnlineCount,
-           packet::ResponseOnlineCount, packet::InitRequest, packet::InitResponse, packet::HandshakeRequest,
-           packet::HandshakeAuthRequired, packet::HandshakeRequestError, packet::HandshakeResponse,
-           packet::ServerSettings, packet::GameCancelSearch, packet::GameRequest, packet::GameRandomRequest,
-           packet::GameRandomBotRequest, packet::GameBotRequest, packet::GameEnemyPlacedBid, packet::GameRoundEnd,
-           packet::GameRoundStart, packet::GameFound, packet::GamePlayerPlaceBid, packet::GameStarted,
-           packet::GameSearching, packet::GameFinished, packet::GameNextTurn, packet::GamePlayCard,
-           packet::GamePlayPass, packet::GamePlayerPassed, packet::GameStateMutation, packet::GameSurrender,
-           packet::InventoryOnUpdateCompressed, packet::InventoryOnUpdate, packet::InventoryOnAddCard,
-           packet::InventoryOnRemoveCard, packet::InventoryOnAddItem, packet::InventoryOnRemoveItem,
-           packet::InventoryOnRemoveItems, packet::OnUpdatePlayerProfile, packet::ServerTitleMessage,
-           packet::ServerSystemMessage, packet::AddDeckCardRequest, packet::RemoveDeckCardRequest,
-           packet::LeaderBoardRequest, packet::LeaderBoardResponse, packet::MarketRequest, packet::MarketSearchRequest,
-           packet::MarketResponseCompressed, packet::MarketBuy, packet::MarketSell, packet::MarketBuyOk,
-           packet::MarketSellOk, packet::MarketError, packet::RequestInventoryCardToDeck,
-           packet::RequestInventoryCardToBackpack, packet::RequestCardCraft, packet::RequestUpgradeCard,
-           packet::ResponseUpgradeCardSuccess, packet::ResponseUpgradeCardFail, packet::RequestUpgradeCardChance,
-           packet::ResponseUpgradeCardChance, packet::InventoryClearDeck, packet::Chat);
+BW_VARIANT_OUT_OF_LINE(
+    Packet, packet::AdminGenCards, packet::AdminGenGold, packet::Ping, packet::Pong, packet::RequestOnlineCount,
+    packet::ResponseOnlineCount, packet::InitRequest, packet::InitResponse, packet::HandshakeRequest,
+    packet::HandshakeAuthRequired, packet::HandshakeRequestError, packet::HandshakeResponse, packet::ServerSettings,
+    packet::GameCancelSearch, packet::GameRequest, packet::GameRandomRequest, packet::GameRandomBotRequest,
+    packet::GameBotRequest, packet::GameEnemyPlacedBid, packet::GameRoundEnd, packet::GameRoundStart, packet::GameFound,
+    packet::GamePlayerPlaceBid, packet::GameStarted, packet::GameSearching, packet::GameFinished, packet::GameNextTurn,
+    packet::GamePlayCard, packet::GamePlayPass, packet::GamePlayerPassed, packet::GameStateMutation,
+    packet::GameSurrender, packet::InventoryOnUpdateCompressed, packet::InventoryOnUpdate, packet::InventoryOnAddCard,
+    packet::InventoryOnRemoveCard, packet::InventoryOnAddItem, packet::InventoryOnRemoveItem,
+    packet::InventoryOnRemoveItems, packet::OnUpdatePlayerProfile, packet::ServerTitleMessage,
+    packet::ServerSystemMessage, packet::AddDeckCardRequest, packet::RemoveDeckCardRequest, packet::LeaderBoardRequest,
+    packet::LeaderBoardResponse, packet::MarketRequest, packet::MarketSearchRequest, packet::MarketResponseCompressed,
+    packet::MarketBuy, packet::MarketSell, packet::MarketBuyOk, packet::MarketSellOk, packet::MarketError,
+    packet::RequestInventoryCardToDeck, packet::RequestInventoryCardToBackpack, packet::RequestCardCraft,
+    packet::RequestUpgradeCard, packet::ResponseUpgradeCardSuccess, packet::ResponseUpgradeCardFail,
+    packet::RequestUpgradeCardChance, packet::ResponseUpgradeCardChance, packet::InventoryClearDeck, packet::Chat);
 
 static_assert(std::variant_size_v<Packet::variant_base> == 64);
 

@@ -132,6 +132,33 @@ template <Record R> constexpr size_t field_count() { return R::field_total; }
         bool operator==(const Type& o) const { return base() == o.base(); }                                            \
     }
 
+// A variant of many alternatives whose copies, moves, destruction and
+// comparison are compiled once, in the .cpp file that says
+// BW_VARIANT_MEMBERS(Type), instead of in every file that copies one.
+#define BW_VARIANT_OUT_OF_LINE(Type, ...)                                                                              \
+    struct Type : std::variant<__VA_ARGS__> {                                                                          \
+        using variant_base = std::variant<__VA_ARGS__>;                                                                \
+        using variant_base::variant_base;                                                                              \
+        static constexpr std::string_view type_name = #Type;                                                           \
+        Type();                                                                                                        \
+        Type(const Type&);                                                                                             \
+        Type(Type&&) noexcept;                                                                                         \
+        Type& operator=(const Type&);                                                                                  \
+        Type& operator=(Type&&) noexcept;                                                                              \
+        ~Type();                                                                                                       \
+        const variant_base& base() const { return *this; }                                                             \
+        variant_base& base() { return *this; }                                                                         \
+        bool operator==(const Type& o) const;                                                                          \
+    }
+#define BW_VARIANT_MEMBERS(Type)                                                                                       \
+    Type::Type() = default;                                                                                            \
+    Type::Type(const Type&) = default;                                                                                 \
+    Type::Type(Type&&) noexcept = default;                                                                             \
+    Type& Type::operator=(const Type&) = default;                                                                      \
+    Type& Type::operator=(Type&&) noexcept = default;                                                                  \
+    Type::~Type() = default;                                                                                           \
+    bool Type::operator==(const Type& o) const { return base() == o.base(); }
+
 #define BW_PP_STRINGIFY_COMMA(x) #x,
 // A plain enumeration with its variants in tag order.
 #define BW_ENUM(Type, ...)                                                                                             \
