@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "frame_watch.h"
 #include "gui_harness.h"
 #include "process.h"
 #include "x_input.h"
@@ -71,9 +72,15 @@ class Harness {
 
     // Runs xdotool with `commands` chained after finding and focusing the harness window.
     void xdotool(const std::string& commands) {
-        const std::string command =
-            test_support::xdotool_on(fmt::format("--sync --name '^gui-harness-{}$'", process_.pid()), commands);
+        const std::string command = test_support::xdotool_on(window_search(), commands);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    // Runs xdotool `commands`, then waits until the harness window has shown two
+    // frames drawn after them: by then a frame has read the input they gave.
+    void step(const std::string& commands) {
+        xdotool(commands);
+        if (!frames_) frames_.emplace(window_id());
+        EXPECT_TRUE(frames_->wait(2, 15s)) << "the harness drew no frames after: " << commands;
     }
 
     // Input is held until the harness reports what it saw: a press and its release seen in
@@ -93,17 +100,34 @@ class Harness {
         xdotool(fmt::format("keyup {}", key));
         return seen;
     }
-    // A click or a key where nothing is to answer: held for a third of a second.
+    // A click or a key where nothing is to answer: held until frames have seen it.
     void click(float x, float y) {
-        xdotool(test_support::click_at(x, y, {.before = 0.05, .held = 0.3, .after = 0.05}));
+        step(fmt::format("mousemove --window {{w}} {} {} mousedown 1", x, y));
+        step("mouseup 1");
     }
-    void key(const std::string& name) { xdotool(test_support::key_press(name, {.held = 0.3, .after = 0.05})); }
+    void key(const std::string& name) {
+        step(fmt::format("keydown {}", name));
+        step(fmt::format("keyup {}", name));
+    }
 
   private:
+    std::string window_search() const { return fmt::format("--sync --name '^gui-harness-{}$'", process_.pid()); }
+    unsigned long window_id() const {
+        const std::string command = fmt::format("xdotool search {} | head -1", window_search());
+        std::string id;
+        if (FILE* out = ::popen(command.c_str(), "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, out) != nullptr) id = line;
+            ::pclose(out);
+        }
+        return id.empty() ? 0 : std::stoul(id);
+    }
+
     // Asked to end with SIGTERM when the test is done with it.
     test_support::Process process_{
         {.argv = {BRASSWICK_GUI_HARNESS, "interact"}, .pipe_out = true, .grace = std::chrono::seconds(10)}};
     std::string buffer_;
+    std::optional<test_support::FrameWatch> frames_;
 };
 
 class WindowGuiHarness : public ::testing::Test {

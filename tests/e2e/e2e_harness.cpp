@@ -236,7 +236,7 @@ Client::Found Client::wait_for_state(const std::string& state, std::chrono::mill
         const std::string ids = run_output(command);
         if (!ids.empty()) {
             window_ = std::stoul(ids);
-            frames_ = std::make_unique<FrameWatch>(window_);
+            frames_ = std::make_unique<test_support::FrameWatch>(window_);
             return ::testing::AssertionSuccess();
         }
         std::this_thread::sleep_for(100ms);

@@ -140,7 +140,7 @@ class Client {
     fs::path root_;
     Process process_;
     unsigned long window_ = 0;
-    std::unique_ptr<FrameWatch> frames_;
+    std::unique_ptr<test_support::FrameWatch> frames_;
 };
 
 // A scenario's scratch directory, kept (and named in the output) when it fails.

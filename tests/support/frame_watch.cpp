@@ -7,7 +7,7 @@
 #include <atomic>
 #include <stdexcept>
 
-namespace e2e {
+namespace test_support {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool FrameWatch::wait(int frames, std::chrono::milliseconds timeout) {
     return true;
 }
 
-}  // namespace e2e
+}  // namespace test_support

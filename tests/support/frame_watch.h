@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-namespace e2e {
+namespace test_support {
 
 class FrameWatch {
   public:
@@ -29,4 +29,4 @@ class FrameWatch {
     std::unique_ptr<Connection> x_;
 };
 
-}  // namespace e2e
+}  // namespace test_support
