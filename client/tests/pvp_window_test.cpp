@@ -9,8 +9,6 @@
 // person to look at; WindowClientPvp drives the screen with real input.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -104,12 +102,7 @@ class PvpRig {
         app = std::make_shared<client::app::App>(container_, std::vector<std::shared_ptr<client::app::Scene>>{pvp},
                                                  "test");
         container_->insert(app);
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0) {
-            network_->attach_stream(ends[0]);
-            peer_ = ends[1];
-            fcntl(peer_, F_SETFL, O_NONBLOCK);
-        }
+        peer_.emplace(network_);
         catalogue = scene_test::load_catalogue();
         for (const Card& card : catalogue) app->store_card(card);
         common::model::PlayerProfile profile;
@@ -128,10 +121,6 @@ class PvpRig {
         }
         rl().text_inputs.erase("pvp_chat");
         rl().scroll_panels.erase("pvp_chat_panel");
-    }
-    ~PvpRig() {
-        network_->detach_stream();
-        if (peer_ >= 0) close(peer_);
     }
 
     // A listed catalogue card by index, so every picture shows the same cards.
@@ -235,10 +224,8 @@ class PvpRig {
 
     // xdotool on this process's window, run while the frames go on.
     void xdotool(const std::string& commands) {
-        const std::string line = test_support::xdotool_on(fmt::format("--sync --pid {}", getpid()), commands);
-        test_support::Process command(test_support::shell(line));
-        ASSERT_TRUE(frames_until([&] { return command.exit_code().has_value(); }, 30s)) << line;
-        ASSERT_EQ(command.exit_code(), 0) << line;
+        scene_test::xdotool_during_frames(commands,
+                                          [&](const auto& done, auto timeout) { return frames_until(done, timeout); });
     }
     // A press at (x, y), held across a few slow frames, with a settled pointer before and after.
     void click(Point at) { xdotool(test_support::click_at(at.x, at.y, {.before = 0.2, .held = 0.4, .after = 0.2})); }
@@ -275,22 +262,12 @@ class PvpRig {
 
   private:
     void read_packets() {
-        std::uint8_t chunk[4096];
-        for (;;) {
-            const ssize_t got = read(peer_, chunk, sizeof chunk);
-            if (got <= 0) break;
-            reader_.append({chunk, static_cast<std::size_t>(got)});
-        }
-        for (auto next = reader_.next(); next.status == common::protocol::FrameReader::Status::Frame;
-             next = reader_.next()) {
-            for (auto& p : common::protocol::decode_payload(next.payload).packets) packets.push_back(std::move(p));
-        }
+        for (auto& p : peer_->read_packets()) packets.push_back(std::move(p));
     }
 
     std::shared_ptr<common::ServiceContainer> container_;
     std::shared_ptr<client::network::NetworkManager> network_;
-    int peer_ = -1;
-    common::protocol::FrameReader reader_;
+    std::optional<scene_test::PeerStream> peer_;  // after the network manager, which it detaches from
 };
 
 class WindowPvp : public ::testing::Test {

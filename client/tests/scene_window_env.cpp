@@ -10,7 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include "picture.h"
+#include "process.h"
+#include "x_input.h"
 
 #include "form/json_form.h"
 #include "protocol/codec_protocol.h"
@@ -77,36 +81,64 @@ std::vector<common::model::CraftItem> load_items() {
     return items;
 }
 
-SceneServices::SceneServices()
-    : container(whole_run_container(std::vector<std::string>{"client_tests"})),
-      app(std::make_shared<client::app::App>(container, std::vector<std::shared_ptr<client::app::Scene>>{}, "test")),
-      network(std::make_shared<client::network::NetworkManager>(container)) {
-    container->insert(app);
-    container->insert(network);
+PeerStream::PeerStream(std::shared_ptr<client::network::NetworkManager> network) : network_(std::move(network)) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
         ADD_FAILURE() << "socketpair failed";
         return;
     }
-    network->attach_stream(pair[0]);  // the manager owns it from here on
+    network_->attach_stream(pair[0]);  // the manager owns it from here on
     peer_ = pair[1];
 }
 
-SceneServices::~SceneServices() {
-    network->detach_stream();
+PeerStream::~PeerStream() {
+    network_->detach_stream();
     if (peer_ >= 0) close(peer_);
 }
 
-std::vector<std::vector<std::uint8_t>> SceneServices::sent_packet_bytes() {
-    common::protocol::FrameReader reader;
+std::vector<std::vector<std::uint8_t>> PeerStream::read_payloads() {
     std::uint8_t chunk[4096];
-    for (ssize_t got; (got = recv(peer_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;) {
-        reader.append({chunk, static_cast<std::size_t>(got)});
+    for (ssize_t got; peer_ >= 0 && (got = recv(peer_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;) {
+        reader_.append({chunk, static_cast<std::size_t>(got)});
     }
+    std::vector<std::vector<std::uint8_t>> payloads;
+    for (auto next = reader_.next(); next.status == common::protocol::FrameReader::Status::Frame;
+         next = reader_.next()) {
+        payloads.emplace_back(next.payload.begin(), next.payload.end());
+    }
+    return payloads;
+}
+
+std::vector<common::protocol::Packet> PeerStream::read_packets() {
+    std::vector<common::protocol::Packet> packets;
+    for (const auto& payload : read_payloads()) {
+        for (auto& p : common::protocol::decode_payload(payload).packets) packets.push_back(std::move(p));
+    }
+    return packets;
+}
+
+void xdotool_during_frames(const std::string& commands, const FrameRunner& run_frames) {
+    const std::string line = test_support::xdotool_on(fmt::format("--sync --pid {}", getpid()), commands);
+    test_support::Process command(test_support::shell(line));
+    ASSERT_TRUE(run_frames([&] { return command.exit_code().has_value(); }, std::chrono::seconds(30))) << line;
+    ASSERT_EQ(command.exit_code(), 0) << line;
+}
+
+SceneServices::SceneServices()
+    : container(whole_run_container(std::vector<std::string>{"client_tests"})),
+      app(std::make_shared<client::app::App>(container, std::vector<std::shared_ptr<client::app::Scene>>{}, "test")),
+      network(std::make_shared<client::network::NetworkManager>(container)), peer_(network) {
+    container->insert(app);
+    container->insert(network);
+}
+
+SceneServices::~SceneServices() = default;
+
+std::vector<std::vector<std::uint8_t>> SceneServices::sent_packet_bytes() {
     std::vector<std::vector<std::uint8_t>> packets;
-    for (auto next = reader.next(); next.status == common::protocol::FrameReader::Status::Frame; next = reader.next()) {
+    for (const auto& frame : peer_.read_payloads()) {
         // payload = u64 count, then (u64 length, bytes) per packet
-        const std::span<const std::uint8_t> payload = next.payload;
+        const std::span<const std::uint8_t> payload = frame;
         std::size_t at = 8;
         const std::uint64_t count = common::protocol::get_u64_be(payload.data());
         for (std::uint64_t i = 0; i < count; ++i) {

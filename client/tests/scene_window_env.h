@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "card_window_env.h"
 #include "model/card.h"
 #include "network/network_manager.h"
+#include "protocol/frame_reader.h"
 #include "protocol/packet.h"
 #include "raylib.h"
 #include "render/geometry.h"
@@ -32,6 +34,32 @@ void load_bundle();
 std::vector<common::model::Card> load_catalogue();
 // The server's crafting items.
 std::vector<common::model::CraftItem> load_items();
+
+// The far end of a network manager's stream: what the client sends, read back.
+class PeerStream {
+  public:
+    // Attaches one end of a new socket pair to `network`, which owns it from then on.
+    explicit PeerStream(std::shared_ptr<client::network::NetworkManager> network);
+    ~PeerStream();
+    PeerStream(const PeerStream&) = delete;
+    PeerStream& operator=(const PeerStream&) = delete;
+
+    // The payloads of the frames that arrived whole since the last call; a
+    // frame still arriving waits for the next.
+    std::vector<std::vector<std::uint8_t>> read_payloads();
+    // The packets of those frames, in order.
+    std::vector<common::protocol::Packet> read_packets();
+
+  private:
+    std::shared_ptr<client::network::NetworkManager> network_;
+    int peer_ = -1;
+    common::protocol::FrameReader reader_;
+};
+
+// Runs xdotool `commands` on this process's window while `run_frames(done,
+// timeout)` runs frames of the window until xdotool has ended.
+using FrameRunner = std::function<bool(const std::function<bool()>& done, std::chrono::milliseconds timeout)>;
+void xdotool_during_frames(const std::string& commands, const FrameRunner& run_frames);
 
 // The App and the network manager a scene finds in its container. What the
 // manager sends goes into a socket pair whose other end the test reads.
@@ -52,7 +80,7 @@ class SceneServices {
     std::vector<common::protocol::Packet> sent_packets();
 
   private:
-    int peer_ = -1;
+    PeerStream peer_;
 };
 
 // One frame: BeginDrawing, `draw`, EndDrawing (which takes the next input).

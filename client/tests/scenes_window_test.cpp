@@ -6,9 +6,7 @@
 // auth_scene.png) for a person to look at.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +41,7 @@
 #include "render/renderer.h"
 #include "scene/auth_scene.h"
 #include "scene/main_menu.h"
+#include "scene_window_env.h"
 #include "whole_run_container.h"
 #include "x_input.h"
 
@@ -128,16 +127,7 @@ class SceneRig {
         app = std::make_shared<client::app::App>(container_,
                                                  std::vector<std::shared_ptr<client::app::Scene>>{menu, auth}, "test");
         container_->insert(app);
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0) {
-            network_->attach_stream(ends[0]);
-            peer_ = ends[1];
-            fcntl(peer_, F_SETFL, O_NONBLOCK);
-        }
-    }
-    ~SceneRig() {
-        network_->detach_stream();
-        if (peer_ >= 0) close(peer_);
+        peer_.emplace(network_);
     }
 
     // One frame as the frame loop runs it, for whichever scene the state shows.
@@ -169,10 +159,8 @@ class SceneRig {
 
     // xdotool on this process's window, run while the frames go on.
     void xdotool(const std::string& commands) {
-        const std::string line = test_support::xdotool_on(fmt::format("--sync --pid {}", getpid()), commands);
-        test_support::Process command(test_support::shell(line));
-        ASSERT_TRUE(frames_until([&] { return command.exit_code().has_value(); }, 30s)) << line;
-        ASSERT_EQ(command.exit_code(), 0) << line;
+        scene_test::xdotool_during_frames(commands,
+                                          [&](const auto& done, auto timeout) { return frames_until(done, timeout); });
     }
     // A press at window pixel (x, y) held until `seen` holds (a press and its
     // release within one slow frame would be no press at all); whether it did.
@@ -195,23 +183,12 @@ class SceneRig {
 
   private:
     void read_packets() {
-        std::uint8_t chunk[4096];
-        for (;;) {
-            const ssize_t got = read(peer_, chunk, sizeof chunk);
-            if (got <= 0) break;
-            reader_.append({chunk, static_cast<std::size_t>(got)});
-        }
-        for (auto next = reader_.next(); next.status == common::protocol::FrameReader::Status::Frame;
-             next = reader_.next()) {
-            auto decoded = common::protocol::decode_payload(next.payload);
-            for (auto& p : decoded.packets) packets.push_back(std::move(p));
-        }
+        for (auto& p : peer_->read_packets()) packets.push_back(std::move(p));
     }
 
     std::shared_ptr<common::ServiceContainer> container_;
     std::shared_ptr<client::network::NetworkManager> network_;
-    int peer_ = -1;
-    common::protocol::FrameReader reader_;
+    std::optional<scene_test::PeerStream> peer_;  // after the network manager, which it detaches from
 };
 
 template <typename P> std::size_t count_of(const std::vector<Packet>& packets) {
