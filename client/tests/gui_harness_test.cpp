@@ -113,13 +113,7 @@ class Harness {
   private:
     std::string window_search() const { return fmt::format("--sync --name '^gui-harness-{}$'", process_.pid()); }
     unsigned long window_id() const {
-        const std::string command = fmt::format("xdotool search {} | head -1", window_search());
-        std::string id;
-        if (FILE* out = ::popen(command.c_str(), "r")) {
-            char line[64] = {};
-            if (std::fgets(line, sizeof line, out) != nullptr) id = line;
-            ::pclose(out);
-        }
+        const std::string id = test_support::shell_output(fmt::format("xdotool search {} | head -1", window_search()));
         return id.empty() ? 0 : std::stoul(id);
     }
 

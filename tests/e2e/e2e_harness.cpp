@@ -32,16 +32,6 @@ std::string tail(const std::string& text, int lines) {
     return text.substr(start + 1);
 }
 
-std::string run_output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char chunk[256];
-        while (std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, got);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 std::string regex_escape(const std::string& text) {
     static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
     return std::regex_replace(text, special, R"(\$&)");
@@ -233,7 +223,7 @@ Client::Found Client::wait_for_state(const std::string& state, std::chrono::mill
         return ::testing::AssertionFailure() << "the program ended before its window opened\n" << diagnostics();
     }
     while (Clock::now() < deadline && running()) {
-        const std::string ids = run_output(command);
+        const std::string ids = test_support::shell_output(command);
         if (!ids.empty()) {
             window_ = std::stoul(ids);
             frames_ = std::make_unique<test_support::FrameWatch>(window_);

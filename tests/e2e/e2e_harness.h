@@ -127,10 +127,9 @@ class Client {
     // Saves a picture of the window as the PNG `file`; whether it did.
     bool save_picture(const fs::path& file);
 
+  private:
     // Waits until the window has shown `frames` new frames (or `timeout` passed).
     void wait_frames(int frames, std::chrono::milliseconds timeout = 10s);
-
-  private:
     void xdotool(const std::string& commands);
     // Runs xdotool `commands`, then waits until the window has shown `frames` new frames.
     void step(const std::string& commands, int frames = kFramesToSee);

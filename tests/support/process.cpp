@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -74,6 +75,16 @@ void redirect(const std::filesystem::path& file, int fd, bool append) {
 }  // namespace
 
 Launch shell(const std::string& line) { return Launch{.argv = {"/bin/sh", "-c", line}}; }
+
+std::string shell_output(const std::string& line) {
+    std::string out;
+    if (FILE* pipe = ::popen(line.c_str(), "r")) {
+        char chunk[256];
+        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
 
 Process::Process(Launch launch) : grace_(launch.grace) {
     if (launch.argv.empty()) throw std::invalid_argument("no program to start");

@@ -35,6 +35,8 @@ struct Launch {
 
 // `line` run by /bin/sh.
 Launch shell(const std::string& line);
+// What `line`, run by /bin/sh, wrote to its standard output once it ended.
+std::string shell_output(const std::string& line);
 
 class Process {
   public:
