@@ -104,6 +104,8 @@ BubbleAnimation BubbleAnimation::from_steps(std::initializer_list<std::pair<floa
     return bubble;
 }
 
+// Written out: a defaulted comparison here (a Sequence holds Animations, which
+// hold Sequences) crashes clang 14.
 bool motion::Sequence::operator==(const Sequence& other) const { return members == other.members; }
 
 // ---- Animation ---------------------------------------------------------------------------
